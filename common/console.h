@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "common/backend.h"
+#include "common/geometry.h"
+#include "common/raster.h"
+
+namespace quavis {
+
+// Thrown to end a program; main writes the requested outputs and exits.
+struct ProgramEnd {
+  int status = 0;
+};
+
+// Thrown by RunProgram once the other executable is known to exist; main
+// replaces the process with it.
+struct ProgramReplace {
+  std::string executable;
+};
+
+// The screen and input services: a 640x480 16-colour framebuffer, the 80x30
+// text grid over it, the text cursor, view port and world window, drawing,
+// keyboard reads, pauses, beeps and starting the other program. Everything
+// works on memory; the backend is called only to wait, show and sound.
+class Console {
+ public:
+  static constexpr int kWidth = Framebuffer::kWidth;
+  static constexpr int kHeight = Framebuffer::kHeight;
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 30;
+  static constexpr int kCellWidth = 8;
+  static constexpr int kCellHeight = 16;
+
+  explicit Console(Backend& backend);
+
+  // --- screen ---
+  void ClearScreen();
+  void ClearViewPort();
+  void SetTextColor(int colour) { text_colour_ = colour & 15; }
+  int TextColor() const { return text_colour_; }
+  void LocateCursor(int row, int column);
+  void LocateCursor(int column);
+  int CursorColumn() const { return cursor_col_; }
+  int CursorRow() const { return cursor_row_; }
+  void PrintText(std::string_view text, bool newline);
+  void PrintNumber(float value);
+  void EraseToCursor();
+
+  // border < 0: no border.
+  void SetViewPort(int x1, int y1, int x2, int y2, int border = -1);
+  // False (and nothing changed) when the corners share an x or a y.
+  bool SetWorldWindow(float x1, float y1, float x2, float y2);
+
+  void DrawLine(Point p, Point q, int colour);
+  void DrawBox(Point p, Point q, int colour);
+  void PlotPoint(Point p, int colour);
+  // border < 0: the paint colour.
+  void FloodFill(Point p, int paint, int border = -1);
+
+  enum class CircleResult { kDrawn, kNegativeRadius, kOverflow };
+  // Radius in world x units; pixel radius equal on both axes.
+  CircleResult DrawCircle(Point p, float radius, int colour);
+
+  // --- input ---
+  std::string ReadKeys(int n);
+  // Prints prompt and "? ", reads a number; "Redo from start" until it is one.
+  float InputNumber(std::string_view prompt);
+  // An edited line with echo up to Enter; the cursor stays on the row.
+  std::string InputLine();
+  // Waits seconds, or until a key goes down; 0 waits for a key alone.
+  // A typed character stays unread.
+  void Pause(double seconds);
+  void Beep();
+
+  // --- programs ---
+  // Replaces this program with the executable a C:\QUAVIS\ name stands
+  // for. Returns false with a message in error when it cannot be started.
+  bool RunProgram(std::string_view dos_path, std::string* error);
+  [[noreturn]] void EndProgram(int status = 0);
+
+  // Lets the backend show progress during long drawing without waits, at
+  // most about 60 times a second.
+  void Tick();
+  // Shows the screen now.
+  void Present();
+
+  // --- inspection (backends, dumps, tests) ---
+  const Framebuffer& framebuffer() const { return fb_; }
+  Framebuffer& framebuffer() { return fb_; }
+  char CellChar(int row, int column) const;
+  int CellColour(int row, int column) const;
+  // The text of one row, 80 characters.
+  std::string RowText(int row) const;
+  int beeps() const { return beeps_; }
+  Backend& backend() { return backend_; }
+
+  // World point to pixel in the current window and view port.
+  PixelPoint ToPixel(Point p) const;
+  const ViewPort& view_port() const { return view_; }
+  struct Window {
+    float x1, y1, x2, y2;  // x1 < x2, y1 < y2
+  };
+  const Window& world_window() const { return window_; }
+
+ private:
+  void PutChar(char ch);
+  void NewLine();
+  void ScrollText();
+  std::string ReadEditedLine();
+  // The next typed character, from what is queued or from the backend.
+  KeyEvent WaitKey();
+
+  Backend& backend_;
+  Framebuffer fb_;
+  std::array<char, kRows * kColumns> cells_{};
+  std::array<uint8_t, kRows * kColumns> cell_colours_{};
+  int text_colour_ = 7;
+  int cursor_row_ = 1;
+  int cursor_col_ = 1;
+  ViewPort view_{0, 0, kWidth - 1, kHeight - 1};
+  Window window_{0, 0, kWidth - 1, kHeight - 1};
+  bool has_window_ = false;
+  std::deque<char> typed_;
+  int beeps_ = 0;
+  double last_present_ = -1;
+};
+
+}  // namespace quavis
