@@ -130,4 +130,8 @@ class Console {
   double last_present_ = -1;
 };
 
+// Draws each segment of a table in order, from its start to its end.
+void DrawSegments(Console& console, SegmentTable table, int colour);
+void DrawSegments(Console& console, ColouredSegmentTable table);
+
 }  // namespace quavis
