@@ -1,0 +1,368 @@
+#include "common/console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/dospath.h"
+#include "common/font.h"
+#include "common/numform.h"
+
+namespace quavis {
+
+Console::Console(Backend& backend) : backend_(backend) {
+  cells_.fill(' ');
+  cell_colours_.fill(0);
+}
+
+void Console::ClearScreen() {
+  fb_.Clear();
+  cells_.fill(' ');
+  cell_colours_.fill(0);
+  cursor_row_ = 1;
+  cursor_col_ = 1;
+}
+
+void Console::ClearViewPort() {
+  fb_.FillRect(view_, 0);
+  // A cell whose centre was cleared no longer shows its character.
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (view_.Contains(c * kCellWidth + kCellWidth / 2, r * kCellHeight + kCellHeight / 2)) {
+        cells_[static_cast<size_t>(r) * kColumns + c] = ' ';
+      }
+    }
+  }
+}
+
+void Console::LocateCursor(int row, int column) {
+  cursor_row_ = std::clamp(row, 1, kRows);
+  cursor_col_ = std::clamp(column, 1, kColumns);
+}
+
+void Console::LocateCursor(int column) { cursor_col_ = std::clamp(column, 1, kColumns); }
+
+void Console::PutChar(char ch) {
+  if (cursor_col_ > kColumns) NewLine();
+  const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
+  cells_[cell] = ch;
+  cell_colours_[cell] = static_cast<uint8_t>(text_colour_);
+  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
+  const int x0 = (cursor_col_ - 1) * kCellWidth, y0 = (cursor_row_ - 1) * kCellHeight;
+  for (int gy = 0; gy < kCellHeight; ++gy) {
+    uint8_t* row = fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0;
+    const unsigned bits = glyph[gy];
+    for (int gx = 0; gx < kCellWidth; ++gx) {
+      row[gx] = (bits & (0x80u >> gx)) ? static_cast<uint8_t>(text_colour_) : 0;
+    }
+  }
+  ++cursor_col_;
+}
+
+void Console::ScrollText() {
+  const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
+  uint8_t* px = fb_.data();
+  std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
+  std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
+  std::memmove(cells_.data(), cells_.data() + kColumns, static_cast<size_t>(kColumns) * (kRows - 1));
+  std::memmove(cell_colours_.data(), cell_colours_.data() + kColumns,
+               static_cast<size_t>(kColumns) * (kRows - 1));
+  std::fill(cells_.end() - kColumns, cells_.end(), ' ');
+  std::fill(cell_colours_.end() - kColumns, cell_colours_.end(), 0);
+}
+
+void Console::NewLine() {
+  cursor_col_ = 1;
+  if (cursor_row_ == kRows) {
+    ScrollText();
+  } else {
+    ++cursor_row_;
+  }
+}
+
+void Console::PrintText(std::string_view text, bool newline) {
+  for (char ch : text) PutChar(ch);
+  if (newline) NewLine();
+}
+
+void Console::PrintNumber(float value) { PrintText(FormatNumber(value), true); }
+
+void Console::EraseToCursor() {
+  const int c = std::min(CursorColumn(), kColumns);
+  cursor_col_ = 1;
+  PrintText(std::string(static_cast<size_t>(c - 1), ' '), false);
+}
+
+void Console::SetViewPort(int x1, int y1, int x2, int y2, int border) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  view_ = {std::clamp(x1, 0, kWidth - 1), std::clamp(y1, 0, kHeight - 1),
+           std::clamp(x2, 0, kWidth - 1), std::clamp(y2, 0, kHeight - 1)};
+  if (border >= 0) {
+    const ViewPort screen{0, 0, kWidth - 1, kHeight - 1};
+    fb_.Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
+  }
+}
+
+bool Console::SetWorldWindow(float x1, float y1, float x2, float y2) {
+  if (x1 == x2 || y1 == y2) return false;
+  window_ = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  has_window_ = true;
+  return true;
+}
+
+namespace {
+struct PixelD {
+  double x, y;
+};
+}  // namespace
+
+PixelPoint Console::ToPixel(Point p) const {
+  double x, y;
+  if (has_window_) {
+    x = view_.x1 + (static_cast<double>(p.x) - window_.x1) * (view_.x2 - view_.x1) /
+                       (static_cast<double>(window_.x2) - window_.x1);
+    y = view_.y2 - (static_cast<double>(p.y) - window_.y1) * (view_.y2 - view_.y1) /
+                       (static_cast<double>(window_.y2) - window_.y1);
+  } else {
+    x = view_.x1 + static_cast<double>(p.x);
+    y = view_.y1 + static_cast<double>(p.y);
+  }
+  constexpr double kLimit = 1e9;
+  return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
+          static_cast<int>(std::lround(std::clamp(y, -kLimit, kLimit)))};
+}
+
+void Console::DrawLine(Point p, Point q, int colour) {
+  double ax, ay, bx, by;
+  if (has_window_) {
+    const double sx = (view_.x2 - view_.x1) / (static_cast<double>(window_.x2) - window_.x1);
+    const double sy = (view_.y2 - view_.y1) / (static_cast<double>(window_.y2) - window_.y1);
+    ax = view_.x1 + (p.x - static_cast<double>(window_.x1)) * sx;
+    bx = view_.x1 + (q.x - static_cast<double>(window_.x1)) * sx;
+    ay = view_.y2 - (p.y - static_cast<double>(window_.y1)) * sy;
+    by = view_.y2 - (q.y - static_cast<double>(window_.y1)) * sy;
+  } else {
+    ax = view_.x1 + static_cast<double>(p.x);
+    ay = view_.y1 + static_cast<double>(p.y);
+    bx = view_.x1 + static_cast<double>(q.x);
+    by = view_.y1 + static_cast<double>(q.y);
+  }
+  fb_.Line(view_, ax, ay, bx, by, colour & 15);
+}
+
+void Console::DrawBox(Point p, Point q, int colour) {
+  DrawLine(p, {q.x, p.y}, colour);
+  DrawLine({q.x, p.y}, q, colour);
+  DrawLine(q, {p.x, q.y}, colour);
+  DrawLine({p.x, q.y}, p, colour);
+}
+
+void Console::PlotPoint(Point p, int colour) {
+  const PixelPoint px = ToPixel(p);
+  fb_.SetClipped(view_, px.x, px.y, colour & 15);
+}
+
+void Console::FloodFill(Point p, int paint, int border) {
+  if (border < 0) border = paint;
+  const PixelPoint px = ToPixel(p);
+  fb_.Fill(view_, px.x, px.y, paint & 15, border & 15);
+}
+
+Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
+  if (radius < 0) return CircleResult::kNegativeRadius;
+  double scale = 1;
+  if (has_window_) scale = (view_.x2 - view_.x1) / (static_cast<double>(window_.x2) - window_.x1);
+  const double pixels = std::round(static_cast<double>(radius) * scale);
+  if (pixels > 32767) return CircleResult::kOverflow;
+  const PixelPoint c = ToPixel(p);
+  fb_.Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
+  return CircleResult::kDrawn;
+}
+
+KeyEvent Console::WaitKey() {
+  if (!typed_.empty()) {
+    const char c = typed_.front();
+    typed_.pop_front();
+    return {c, false};
+  }
+  for (;;) {
+    Present();
+    const auto ev = backend_.NextKey(-1);
+    if (ev && !ev->modifier_only) return *ev;
+  }
+}
+
+std::string Console::ReadKeys(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += WaitKey().ch;
+  return keys;
+}
+
+std::string Console::ReadEditedLine() {
+  std::string line;
+  for (;;) {
+    const char c = WaitKey().ch;
+    if (c == '\r' || c == '\n') return line;
+    if (c == '\b' || c == 127) {
+      if (!line.empty()) {
+        line.pop_back();
+        cursor_col_ = std::max(1, cursor_col_ - 1);
+        PutChar(' ');
+        cursor_col_ = std::max(1, cursor_col_ - 1);
+      }
+    } else if (static_cast<unsigned char>(c) >= 32 && line.size() < 255) {
+      line += c;
+      PutChar(c);
+    }
+  }
+}
+
+std::string Console::InputLine() { return ReadEditedLine(); }
+
+namespace {
+
+// One decimal number with optional sign, point and exponent, spaces around.
+bool ParseReplyNumber(const std::string& reply, float* out) {
+  size_t i = 0, n = reply.size();
+  while (i < n && reply[i] == ' ') ++i;
+  while (n > i && reply[n - 1] == ' ') --n;
+  if (i == n) {
+    *out = 0;
+    return true;
+  }
+  const std::string s = reply.substr(i, n - i);
+  size_t k = 0;
+  if (s[k] == '+' || s[k] == '-') ++k;
+  size_t digits = 0;
+  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
+  }
+  if (digits == 0) return false;
+  if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
+    ++k;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    size_t ed = 0;
+    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++ed;
+    if (ed == 0) return false;
+  }
+  if (k != s.size()) return false;
+  std::string c = s;
+  for (char& ch : c) {
+    if (ch == 'D' || ch == 'd') ch = 'e';
+  }
+  const double v = std::strtod(c.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > 3.4028234e38) return false;
+  *out = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace
+
+float Console::InputNumber(std::string_view prompt) {
+  for (;;) {
+    PrintText(prompt, false);
+    PrintText("? ", false);
+    const std::string reply = ReadEditedLine();
+    NewLine();
+    float value;
+    if (ParseReplyNumber(reply, &value)) return value;
+    PrintText("Redo from start", true);
+  }
+}
+
+void Console::Pause(double seconds) {
+  Present();
+  if (seconds <= 0) {
+    const auto ev = backend_.NextKey(-1);
+    if (ev && !ev->modifier_only) typed_.push_back(ev->ch);
+    return;
+  }
+  const double deadline = backend_.Now() + seconds;
+  for (;;) {
+    const double left = deadline - backend_.Now();
+    if (left <= 0) return;
+    const auto ev = backend_.NextKey(left);
+    if (ev) {
+      if (!ev->modifier_only) typed_.push_back(ev->ch);
+      return;
+    }
+  }
+}
+
+void Console::Beep() {
+  ++beeps_;
+  backend_.Tone();
+}
+
+bool Console::RunProgram(std::string_view dos_path, std::string* error) {
+  std::filesystem::path path = ResolveDosPath(dos_path);
+  // The DOS program names stand for the sibling executables of this one.
+  std::string leaf = path.filename().string();
+  std::transform(leaf.begin(), leaf.end(), leaf.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (leaf == "SEISIN.EXE" || leaf == "QUAVIS.EXE") {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string name = leaf.substr(0, leaf.size() - 4);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    path = (ec ? std::filesystem::path(".") : self.parent_path()) / name;
+  }
+  if (::access(path.c_str(), X_OK) != 0) {
+    if (error) {
+      const bool exists = ::access(path.c_str(), F_OK) == 0;
+      *error = std::string(exists ? "Path/File access error: " : "File not found: ") +
+               std::filesystem::path(dos_path.substr(dos_path.find_last_of("\\/") + 1)).string();
+    }
+    return false;
+  }
+  Present();
+  throw ProgramReplace{path.string()};
+}
+
+void Console::EndProgram(int status) {
+  Present();
+  throw ProgramEnd{status};
+}
+
+void Console::Present() {
+  backend_.Present(*this);
+  last_present_ = backend_.Now();
+}
+
+void Console::Tick() {
+  const double now = backend_.Now();
+  if (now - last_present_ < 1.0 / 60) return;
+  Present();
+  if (backend_.Scripted()) return;
+  while (const auto ev = backend_.NextKey(0)) {
+    if (!ev->modifier_only) typed_.push_back(ev->ch);
+  }
+}
+
+char Console::CellChar(int row, int column) const {
+  return cells_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
+}
+
+int Console::CellColour(int row, int column) const {
+  return cell_colours_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
+}
+
+std::string Console::RowText(int row) const {
+  return std::string(cells_.begin() + (row - 1) * kColumns, cells_.begin() + row * kColumns);
+}
+
+void DrawSegments(Console& console, SegmentTable table, int colour) {
+  for (const Segment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, colour);
+}
+
+void DrawSegments(Console& console, ColouredSegmentTable table) {
+  for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
+}
+
+}  // namespace quavis

@@ -1,0 +1,66 @@
+#include "common/dospath.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+namespace quavis {
+
+namespace {
+std::filesystem::path g_home = ".";
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+}  // namespace
+
+void SetHome(const std::filesystem::path& home) { g_home = home; }
+const std::filesystem::path& Home() { return g_home; }
+
+std::filesystem::path DefaultHome(const char* argv0) {
+  if (const char* env = std::getenv("QUAVIS_HOME"); env && *env) return env;
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+  if (!exe.empty()) {
+    const auto installed = exe.parent_path().parent_path() / "share" / "quavis" / "data";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+  }
+#ifdef QUAVIS_SOURCE_DATA
+  return QUAVIS_SOURCE_DATA;
+#else
+  return "data";
+#endif
+}
+
+std::filesystem::path ResolveDosPath(std::string_view name) {
+  static constexpr std::string_view kPrefix = "c:\\quavis\\";
+  if (name.size() < kPrefix.size()) return std::filesystem::path(name);
+  std::string head = Lower(std::string(name.substr(0, kPrefix.size())));
+  std::replace(head.begin(), head.end(), '/', '\\');
+  if (head != kPrefix) return std::filesystem::path(name);
+
+  std::string rest(name.substr(kPrefix.size()));
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  std::filesystem::path result = g_home;
+  // Each part is looked up without regard to case, as DOS would.
+  for (const auto& part : std::filesystem::path(rest)) {
+    const std::string want = Lower(part.string());
+    std::filesystem::path found = result / part;
+    std::error_code ec;
+    if (!std::filesystem::exists(found, ec)) {
+      for (const auto& entry : std::filesystem::directory_iterator(result, ec)) {
+        if (Lower(entry.path().filename().string()) == want) {
+          found = entry.path();
+          break;
+        }
+      }
+    }
+    result = found;
+  }
+  return result;
+}
+
+}  // namespace quavis

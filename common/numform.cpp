@@ -1,0 +1,54 @@
+#include "common/numform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quavis {
+
+std::string FormatNumber(float value) {
+  std::string out(1, (value < 0) ? '-' : ' ');
+  if (value == 0 || !std::isfinite(value)) {
+    out += value == 0 ? "0" : (std::isnan(value) ? "NaN" : "Inf");
+    out += ' ';
+    return out;
+  }
+  // Seven significant digits of the single-precision value.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(value)));
+  std::string digits;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int first_exp = std::atoi(p + 1);  // exponent of the first digit
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int n = static_cast<int>(digits.size());
+  const int e = first_exp - (n - 1);  // value = digits * 10^e
+
+  if (e >= 0 && n + e <= 7) {
+    out += digits;
+    out.append(static_cast<size_t>(e), '0');
+  } else if (e >= -7 && e <= -1 && n + e > 0) {
+    out += digits.substr(0, static_cast<size_t>(n + e));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(n + e));
+  } else if (e >= -7 && e <= -1) {
+    out += '.';
+    out.append(static_cast<size_t>(-(n + e)), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", first_exp < 0 ? '-' : '+', std::abs(first_exp));
+    out += ebuf;
+  }
+  out += ' ';
+  return out;
+}
+
+}  // namespace quavis

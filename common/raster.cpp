@@ -1,0 +1,204 @@
+#include "common/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace quavis {
+
+const std::array<uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void Framebuffer::FillRect(const ViewPort& r, int colour) {
+  const int x1 = std::max(r.x1, 0), x2 = std::min(r.x2, kWidth - 1);
+  const int y1 = std::max(r.y1, 0), y2 = std::min(r.y2, kHeight - 1);
+  if (x1 > x2) return;
+  for (int y = y1; y <= y2; ++y) {
+    std::memset(&pixels_[static_cast<size_t>(y) * kWidth + x1], colour, static_cast<size_t>(x2 - x1 + 1));
+  }
+}
+
+namespace {
+
+// Liang-Barsky: clips the segment to the rectangle; false when nothing is left.
+bool Clip(double xmin, double ymin, double xmax, double ymax, double& x1, double& y1, double& x2,
+          double& y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double ox = x1, oy = y1;
+  if (t1 < 1) {
+    x2 = ox + t1 * dx;
+    y2 = oy + t1 * dy;
+  }
+  if (t0 > 0) {
+    x1 = ox + t0 * dx;
+    y1 = oy + t0 * dy;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, double y2, int colour) {
+  // Round first where the end points are on a sane scale, so a line's pixels
+  // do not depend on where the view port cuts it.
+  constexpr double kFar = 1e6;
+  if (std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar && std::fabs(y2) < kFar) {
+    x1 = std::round(x1);
+    y1 = std::round(y1);
+    x2 = std::round(x2);
+    y2 = std::round(y2);
+    const bool inside = clip.Contains(static_cast<int>(x1), static_cast<int>(y1)) &&
+                        clip.Contains(static_cast<int>(x2), static_cast<int>(y2));
+    if (inside) {
+      // Fast path below.
+    } else if (!Clip(clip.x1 - 0.5, clip.y1 - 0.5, clip.x2 + 0.5, clip.y2 + 0.5, x1, y1, x2, y2)) {
+      return;
+    }
+  } else if (!Clip(clip.x1 - 0.5, clip.y1 - 0.5, clip.x2 + 0.5, clip.y2 + 0.5, x1, y1, x2, y2)) {
+    return;
+  }
+  int ax = static_cast<int>(std::lround(x1)), ay = static_cast<int>(std::lround(y1));
+  int bx = static_cast<int>(std::lround(x2)), by = static_cast<int>(std::lround(y2));
+  ax = std::clamp(ax, clip.x1, clip.x2);
+  bx = std::clamp(bx, clip.x1, clip.x2);
+  ay = std::clamp(ay, clip.y1, clip.y2);
+  by = std::clamp(by, clip.y1, clip.y2);
+
+  const uint8_t c = static_cast<uint8_t>(colour);
+  const int dx = std::abs(bx - ax), dy = std::abs(by - ay);
+  const int sx = ax < bx ? 1 : -1;
+  const ptrdiff_t sy = ay < by ? kWidth : -kWidth;
+  uint8_t* p = &pixels_[static_cast<size_t>(ay) * kWidth + ax];
+  if (dx >= dy) {
+    int err = dx / 2;
+    for (int i = 0; i <= dx; ++i) {
+      *p = c;
+      p += sx;
+      err -= dy;
+      if (err < 0) {
+        err += dx;
+        p += sy;
+      }
+    }
+  } else {
+    int err = dy / 2;
+    for (int i = 0; i <= dy; ++i) {
+      *p = c;
+      p += sy;
+      err -= dx;
+      if (err < 0) {
+        err += dy;
+        p += sx;
+      }
+    }
+  }
+}
+
+void Framebuffer::Box(const ViewPort& clip, int x1, int y1, int x2, int y2, int colour) {
+  Line(clip, x1, y1, x2, y1, colour);
+  Line(clip, x2, y1, x2, y2, colour);
+  Line(clip, x2, y2, x1, y2, colour);
+  Line(clip, x1, y2, x1, y1, colour);
+}
+
+void Framebuffer::Circle(const ViewPort& clip, double cx, double cy, long radius, int colour) {
+  // Centres far off screen would overflow int arithmetic; their circle
+  // cannot reach the screen unless the radius is as large.
+  if (std::fabs(cx) > 1e8 || std::fabs(cy) > 1e8) return;
+  const long x0 = std::lround(cx), y0 = std::lround(cy);
+  if (x0 + radius < clip.x1 || x0 - radius > clip.x2 || y0 + radius < clip.y1 ||
+      y0 - radius > clip.y2) {
+    return;
+  }
+  auto plot = [&](long x, long y) {
+    if (x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2) {
+      Set(static_cast<int>(x), static_cast<int>(y), colour);
+    }
+  };
+  if (radius == 0) {
+    plot(x0, y0);
+    return;
+  }
+  long x = radius, y = 0, err = 1 - radius;
+  while (x >= y) {
+    plot(x0 + x, y0 + y);
+    plot(x0 + y, y0 + x);
+    plot(x0 - y, y0 + x);
+    plot(x0 - x, y0 + y);
+    plot(x0 - x, y0 - y);
+    plot(x0 - y, y0 - x);
+    plot(x0 + y, y0 - x);
+    plot(x0 + x, y0 - y);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+void Framebuffer::Fill(const ViewPort& clip, int x, int y, int paint, int border) {
+  if (!clip.Contains(x, y) || At(x, y) == border) return;
+  const uint8_t b = static_cast<uint8_t>(border), c = static_cast<uint8_t>(paint);
+  // Where paint differs from border, painted pixels still belong to the
+  // region, so a mark of the pixels done keeps the fill from going round.
+  std::vector<uint8_t> done;
+  const bool need_mark = paint != border;
+  if (need_mark) done.assign(pixels_.size(), 0);
+  auto open = [&](int px, int py) {
+    const size_t i = static_cast<size_t>(py) * kWidth + px;
+    return pixels_[i] != b && (!need_mark || !done[i]);
+  };
+  stack_.clear();
+  stack_.push_back(x);
+  stack_.push_back(y);
+  while (!stack_.empty()) {
+    const int sy = stack_.back();
+    stack_.pop_back();
+    const int sx = stack_.back();
+    stack_.pop_back();
+    if (!open(sx, sy)) continue;
+    int l = sx, r = sx;
+    while (l > clip.x1 && open(l - 1, sy)) --l;
+    while (r < clip.x2 && open(r + 1, sy)) ++r;
+    const size_t row = static_cast<size_t>(sy) * kWidth;
+    std::memset(&pixels_[row + l], c, static_cast<size_t>(r - l + 1));
+    if (need_mark) std::memset(&done[row + l], 1, static_cast<size_t>(r - l + 1));
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < clip.y1 || ny > clip.y2) continue;
+      bool in_run = false;
+      for (int nx = l; nx <= r; ++nx) {
+        const bool o = open(nx, ny);
+        if (o && !in_run) {
+          stack_.push_back(nx);
+          stack_.push_back(ny);
+        }
+        in_run = o;
+      }
+    }
+  }
+}
+
+}  // namespace quavis

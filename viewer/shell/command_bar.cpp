@@ -1,0 +1,61 @@
+// The command bar over a drawn map: one key, one command.
+#include <string>
+
+#include "common/console.h"
+#include "viewer/shell/shell.h"
+#include "viewer/shell/views.h"
+
+namespace quavis {
+
+namespace {
+
+constexpr const char* kBar =
+    "(C)TY (S)QS (F)TS (E)QS (G)RIDS (T)OWNS (N)AMES (P)TS (L)INES (Z)OOM (M)AP MENU ";
+
+Step Refuse(Console& con) {
+  con.Beep();
+  con.Pause(1);
+  con.Beep();
+  return Step::kCommandBarShort;
+}
+
+}  // namespace
+
+Step CommandBar(Console& con, ShellState& state, bool full_entry) {
+  if (full_entry) con.EraseToCursor();
+  con.LocateCursor(1, 1);
+  con.SetTextColor(3);
+  con.PrintText(kBar, true);
+  con.LocateCursor(1, 77);
+  con.SetTextColor(4);
+  state.command_key = con.ReadKeys(1);
+  const char key = state.command_key[0];
+
+  switch (key) {
+    case 'C':
+    case 'c':
+      DrawCountyTable(con, CountyTable::kS1);
+      DrawCountyTable(con, CountyTable::kS2);
+      DrawCountyTable(con, CountyTable::kN1);
+      DrawCountyTable(con, CountyTable::kN2);
+      return Step::kCommandBarShort;
+    case 'O':
+    case 'o':
+      ShowGuideView(con);
+      return Step::kBaseMap;
+    case 'A':
+      con.ClearScreen();
+      return Step::kCommandBarFull;
+    case 'M':
+    case 'm':
+      return Step::kMapMenu;
+    case 'Q':
+    case 'q':
+      con.ClearScreen();
+      con.EndProgram();
+    default:
+      return Refuse(con);
+  }
+}
+
+}  // namespace quavis

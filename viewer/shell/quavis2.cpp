@@ -1,0 +1,119 @@
+// The viewer's start, map menu and area prompt, and the loop of steps.
+#include <string>
+
+#include "common/console.h"
+#include "viewer/shell/base_map.h"
+#include "viewer/shell/shell.h"
+#include "viewer/shell/views.h"
+
+namespace quavis {
+
+namespace {
+
+struct MenuLine {
+  int row, column, colour;
+  const char* text;
+};
+
+constexpr MenuLine kMenu[] = {
+    {1, 1, 14, "QUAVIS MENU"},
+    {4, 2, 2, "(AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES"},
+    {5, 2, 3, "(CN) NORTHERN CALIFORNIA      (EC) EL CENTRO AREA         (IS) SOU CAL ISLANDS"},
+    {6, 2, 2, "(CE) CENTRAL CALIFORNIA       (NO) NORTHRIDGE AREA        (OO) COUNTY GUIDE MAP"},
+    {7, 2, 3, "(CS) SOUTHERN CALIFORNIA      (LN) LANDERS AREA           (EQ) TO START SEISIN"},
+    {8, 2, 2, "(HN) NORTHERN HALF            (LX) LA SECTION                  PROGRAM"},
+    {9, 2, 3, "(HS) SOUTHERN HALF            (SX) SF SECTION"},
+    {12, 2, 14, "COUNTIES            COUNTIES           COUNTIES                COUNTIES"},
+    {13, 2, 3, "(AL) ALAMEDA        (LK) LAKE          (RI) RIVERSIDE          (SO) SONOMA"},
+    {14, 2, 2, "(AP) ALPINE         (LS) LASSON        (SA) SACRAMENTO         (ST) STANISLAUS"},
+    {15, 2, 3, "(AM) AMADOR         (LA) LOS ANGELES   (SB) SAN BENITO         (SU) SUTTER"},
+    {16, 2, 2, "(BU) BUTTE          (MA) MADERA        (SE) SAN BERNARDINO     (TE) TEHAMA"},
+    {17, 2, 3, "(CA) CALAVERAS      (MR) MARIN         (SD) SAN DIEGO          (TR) TRINITY"},
+    {18, 2, 2, "(CO) COLUSA         (MP) MARIPOSA      (SF) SAN FRANCISCO      (TL) TULARE"},
+    {19, 2, 3, "(CC) COSTA CONTRA   (ME) MENDOCINO     (SJ) SAN JOAQUIN        (TU) TUOLUMNE"},
+    {20, 2, 2, "(DN) DEL NORTE      (MD) MERCED        (SL) SAN LUIS OBISPO    (VE) VENTURA"},
+    {21, 2, 3, "(ED) EL DORADO      (MO) MODOC         (SM) SAN MATEO          (YO) YOLO"},
+    {22, 2, 2, "(FR) FRESNO         (MN) MONO          (SR) SANTA BARBARA      (YU) YUBA"},
+    {23, 2, 3, "(GL) GLENN          (MY) MONTEREY      (SC) SANTA CLARA"},
+    {24, 2, 2, "(HU) HUMBOLDT       (NA) NAPA          (SZ) SANTA CRUZ"},
+    {25, 2, 3, "(IM) IMPERIAL       (NE) NEVADA        (SH) SHASTA"},
+    {26, 2, 2, "(IN) INYO           (OR) ORANGE        (SI) SIERRA"},
+    {27, 2, 3, "(KE) KERN           (PL) PLACER        (SS) SISKIYOU"},
+    {28, 2, 2, "(KI) KINGS          (PU) PLUMA         (SN) SOLANO"},
+    {28, 54, 4, "(QQ) TO QUIT QUAVIS PROGRAM"},
+};
+
+}  // namespace
+
+void SetMapArea(Console& con) { con.SetViewPort(1, 33, 638, 478, 14); }
+
+void RunViewer(Console& con, ShellState& state) {
+  con.ClearScreen();
+  Step step = Step::kMapMenu;
+  for (;;) {
+    switch (step) {
+      case Step::kMapMenu: step = ShowMapMenu(con, state); break;
+      case Step::kAskArea: step = AskArea(con, state); break;
+      case Step::kBaseMap: step = BaseMapStep(con, state); break;
+      case Step::kCommandBarFull: step = CommandBar(con, state, true); break;
+      case Step::kCommandBarShort: step = CommandBar(con, state, false); break;
+    }
+  }
+}
+
+Step ShowMapMenu(Console& con, ShellState&) {
+  con.ClearScreen();
+  for (const MenuLine& line : kMenu) {
+    con.LocateCursor(line.row, line.column);
+    con.SetTextColor(line.colour);
+    con.PrintText(line.text, true);
+  }
+  SetMapArea(con);
+  return Step::kAskArea;
+}
+
+Step AskArea(Console& con, ShellState& state) {
+  for (;;) {
+    con.SetTextColor(2);
+    con.LocateCursor(1, 45);
+    con.PrintText("ENTER LOCATION OF AREA TO VIEW     ", true);
+    con.LocateCursor(1, 75);
+    state.region_code = con.ReadKeys(2);
+    con.EraseToCursor();
+    const std::string& code = state.region_code;
+
+    if (code == "EQ" || code == "eq") {
+      std::string error;
+      con.RunProgram("C:\\QUAVIS\\SEISIN.EXE", &error);
+      // Still here: the entry program could not be started.
+      con.LocateCursor(1, 1);
+      con.SetTextColor(4);
+      con.PrintText(error, false);
+      con.Beep();
+      continue;
+    }
+    if (code == "OO" || code == "oo") {
+      state.command_key = "O";
+      ShowGuideView(con);
+      return Step::kBaseMap;
+    }
+    if (const View* view = FindView(code)) {
+      return ApplyView(con, *view) ? Step::kBaseMap : Step::kCommandBarFull;
+    }
+    if (code == "QQ" || code == "qq") {
+      con.ClearScreen();
+      con.EndProgram();
+    }
+    con.Beep();
+    con.Pause(1);
+    con.Beep();
+    SetMapArea(con);
+  }
+}
+
+Step BaseMapStep(Console& con, ShellState& state) {
+  DrawBaseMap(con, state);
+  return Step::kCommandBarFull;
+}
+
+}  // namespace quavis

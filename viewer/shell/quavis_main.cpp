@@ -1,0 +1,53 @@
+#include <iostream>
+
+#include "common/console.h"
+#include "common/program.h"
+#include "viewer/shell/geojson_export.h"
+#include "viewer/shell/shell.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    R"(Usage: quavis [OPTION]...
+Plots California earthquakes on a vector map. At the menu type a two-letter
+region or county code (AC for all of California); over the map, one key adds
+a layer: C county lines, F faults, G grid, T towns, N names, E earthquakes,
+P point, L line, Z zoom, S squares, O county guide, M menu, Q quit.
+
+  --home DIR            installation directory that stands for C:\QUAVIS\
+                        (default: $QUAVIS_HOME, else the bundled data)
+  --headless            no window: keys come from --keys/--keys-file; the
+                        program ends when the script is used up
+  --keys TEXT           keys to type first (repeatable); \r Enter, \e Esc,
+                        \b Backspace, \t Tab, \\ backslash, \{ brace,
+                        {alt} and {shift} a lone press of that key
+  --keys-file FILE      keys to type, from a file
+  --png FILE            write the screen as an indexed PNG at the end
+  --text FILE           write the 80x30 text grid at the end
+  --scale N             window scale (default 2)
+  --fullscreen          start in full screen (F11 toggles)
+  --export-geojson DIR  write the built-in map tables as GeoJSON and exit
+  --help, --version
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quavis::ProgramInfo info;
+  info.name = "quavis";
+  info.help = kHelp;
+  info.export_option = true;
+  info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
+    if (o.export_geojson.empty()) return std::nullopt;
+    std::string error;
+    if (!quavis::ExportGeoJson(o.export_geojson, &error)) {
+      std::cerr << "quavis: " << error << '\n';
+      return 2;
+    }
+    return 0;
+  };
+  return quavis::RunMain(argc, argv, info, [](quavis::Console& con) {
+    quavis::ShellState state;
+    quavis::RunViewer(con, state);
+  });
+}
