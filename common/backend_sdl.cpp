@@ -1,0 +1,312 @@
+#include "common/backend_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "common/console.h"
+#include "common/keyscript.h"
+#include "common/raster.h"
+
+namespace quavis {
+namespace {
+
+constexpr int kScreenW = Framebuffer::kWidth;
+constexpr int kScreenH = Framebuffer::kHeight;
+
+constexpr int kToneRate = 44100;
+constexpr int kToneHz = 800;
+constexpr double kToneSeconds = 0.15;
+// Silence after each tone keeps back-to-back beeps apart.
+constexpr double kToneGapSeconds = 0.04;
+// A program beeping in a loop waits rather than queueing minutes of sound.
+constexpr double kMaxQueuedSeconds = 0.5;
+
+class SdlBackend final : public Backend {
+ public:
+  explicit SdlBackend(const SdlOptions& options)
+      : pending_(options.initial_keys.begin(), options.initial_keys.end()),
+        start_(std::chrono::steady_clock::now()) {
+    for (size_t i = 0; i < kPalette.size(); ++i) argb_[i] = 0xFF000000u | kPalette[i];
+  }
+
+  ~SdlBackend() override {
+    if (audio_device_ != 0) {
+      // Let a last beep finish instead of cutting it off.
+      const auto gap_bytes = static_cast<Uint32>(kToneRate * kToneGapSeconds) * 2;
+      for (int i = 0; i < 40 && SDL_GetQueuedAudioSize(audio_device_) > gap_bytes; ++i) {
+        SDL_Delay(10);
+      }
+      SDL_CloseAudioDevice(audio_device_);
+    }
+    if (audio_ != Audio::kUnopened && audio_ != Audio::kNoSubsystem) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+
+  bool Open(const SdlOptions& options, std::string* error) {
+    // Ctrl-C in the terminal should stop the program as usual.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window", error);
+    video_started_ = true;
+
+    int scale = std::max(1, options.scale);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      while (scale > 1 && (kScreenW * scale > usable.w || kScreenH * scale > usable.h)) --scale;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const std::string title = options.title.empty() ? "quavis" : options.title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenW * scale, kScreenH * scale, flags);
+    if (!window_) return Fail("cannot open a window", error);
+    SDL_SetWindowMinimumSize(window_, kScreenW / 2, kScreenH / 2);
+
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Fail("cannot draw in the window", error);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenW, kScreenH);
+    if (!texture_) return Fail("cannot draw in the window", error);
+    Clear();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void Present(const Console& console) override {
+    Pump();
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const uint8_t* src = console.framebuffer().data();
+    for (int y = 0; y < kScreenH; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < kScreenW; ++x) row[x] = argb_[*src++ & 15];
+    }
+    SDL_UnlockTexture(texture_);
+    has_frame_ = true;
+    Redraw();
+  }
+
+  std::optional<KeyEvent> NextKey(double timeout_s) override {
+    Pump();
+    const double deadline = Now() + timeout_s;
+    while (pending_.empty()) {
+      double left = -1;
+      if (timeout_s >= 0) {
+        left = deadline - Now();
+        if (left <= 0) return std::nullopt;
+      }
+      WaitAndPump(left);
+    }
+    const KeyEvent ev = pending_.front();
+    pending_.pop_front();
+    return ev;
+  }
+
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  void Sleep(double seconds) override {
+    const double deadline = Now() + seconds;
+    Pump();
+    for (double left = seconds; left > 0; left = deadline - Now()) WaitAndPump(left);
+  }
+
+  void Tone() override {
+    if (audio_ == Audio::kUnopened) OpenAudio();
+    if (audio_ != Audio::kOpen) return;
+    const auto max_bytes = static_cast<Uint32>(kToneRate * kMaxQueuedSeconds) * 2;
+    while (SDL_GetQueuedAudioSize(audio_device_) > max_bytes) Sleep(0.01);
+    SDL_QueueAudio(audio_device_, tone_.data(), static_cast<Uint32>(tone_.size() * 2));
+  }
+
+  std::string RemainingScript() const override {
+    return EncodeKeyScript(std::vector<KeyEvent>(pending_.begin(), pending_.end()));
+  }
+
+ private:
+  enum class Audio { kUnopened, kOpen, kNoDevice, kNoSubsystem };
+
+  static bool Fail(const char* what, std::string* error) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return false;
+  }
+
+  void Clear() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void Redraw() {
+    int w, h;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    const ScreenRect fit = FitScreen(w, h);
+    const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    needs_redraw_ = false;
+  }
+
+  void ToggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    needs_redraw_ = true;
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          needs_redraw_ = true;
+        }
+        break;
+      case SDL_TEXTINPUT:
+        // The programs read code page 437 bytes; only ASCII is passed on.
+        for (const char* p = e.text.text; *p; ++p) {
+          if (*p >= 32 && *p < 127) pending_.push_back(KeyEvent{*p, false});
+        }
+        break;
+      case SDL_KEYDOWN:
+        HandleKey(e.key);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        pending_.push_back(KeyEvent{'\r', false});
+        break;
+      case SDLK_BACKSPACE:
+        pending_.push_back(KeyEvent{'\b', false});
+        break;
+      case SDLK_ESCAPE:
+        pending_.push_back(KeyEvent{27, false});
+        break;
+      case SDLK_TAB:
+        pending_.push_back(KeyEvent{'\t', false});
+        break;
+      case SDLK_LSHIFT:
+      case SDLK_RSHIFT:
+      case SDLK_LALT:
+      case SDLK_RALT:
+        if (!key.repeat) pending_.push_back(KeyEvent{0, true});
+        break;
+      case SDLK_F11:
+        if (!key.repeat) ToggleFullscreen();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Handles every event that has arrived; ends the program once the window
+  // has been closed.
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    if (closed_) throw ProgramEnd{0};
+    if (needs_redraw_ && has_frame_) Redraw();
+  }
+
+  // Waits up to seconds (negative: no limit) for an event, then pumps.
+  void WaitAndPump(double seconds) {
+    SDL_Event e;
+    const bool got =
+        seconds < 0
+            ? SDL_WaitEvent(&e)
+            : SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(seconds * 1000))));
+    if (got) Handle(e);
+    Pump();
+  }
+
+  void OpenAudio() {
+    audio_ = Audio::kNoSubsystem;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = kToneRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio_device_ == 0) {
+      audio_ = Audio::kNoDevice;
+      return;
+    }
+    const int sound = static_cast<int>(kToneRate * kToneSeconds);
+    const int gap = static_cast<int>(kToneRate * kToneGapSeconds);
+    tone_.assign(sound + gap, 0);
+    for (int i = 0; i < sound; ++i) {
+      tone_[i] = (static_cast<long>(i) * kToneHz * 2 / kToneRate) % 2 ? -3000 : 3000;
+    }
+    SDL_PauseAudioDevice(audio_device_, 0);
+    audio_ = Audio::kOpen;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_started_ = false;
+  bool has_frame_ = false;
+  bool needs_redraw_ = false;
+  bool closed_ = false;
+  std::array<uint32_t, 16> argb_{};
+  std::deque<KeyEvent> pending_;
+  std::chrono::steady_clock::time_point start_;
+  Audio audio_ = Audio::kUnopened;
+  SDL_AudioDeviceID audio_device_ = 0;
+  std::vector<int16_t> tone_;
+};
+
+}  // namespace
+
+ScreenRect FitScreen(int w, int h) {
+  int sw, sh;
+  const int scale = std::min(w / kScreenW, h / kScreenH);
+  if (scale >= 1) {
+    sw = kScreenW * scale;
+    sh = kScreenH * scale;
+  } else if (w * kScreenH < h * kScreenW) {
+    sw = w;
+    sh = w * kScreenH / kScreenW;
+  } else {
+    sh = h;
+    sw = h * kScreenW / kScreenH;
+  }
+  return ScreenRect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+}
+
+std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error) {
+  auto backend = std::make_unique<SdlBackend>(options);
+  if (!backend->Open(options, error)) return nullptr;
+  return backend;
+}
+
+}  // namespace quavis

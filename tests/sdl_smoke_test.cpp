@@ -1,0 +1,370 @@
+// The window backend against a private X server (Xvfb), whose screen is read
+// back from the file Xvfb keeps it in. Skipped where Xvfb is not installed.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/backend_sdl.h"
+#include "common/console.h"
+#include "common/font.h"
+#include "common/keyscript.h"
+#include "common/raster.h"
+
+namespace quavis {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> FindXvfb() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "Xvfb";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+bool DisplayInUse(int n) {
+  const std::string num = std::to_string(n);
+  return fs::exists("/tmp/.X11-unix/X" + num) || fs::exists("/tmp/.X" + num + "-lock");
+}
+
+// The screen of an Xvfb started with -fbdir, as 0xRRGGBB pixels.
+struct ScreenShot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t Big32(const std::string& d, size_t field) {
+  const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + field * 4;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Reads an XWD dump of a 24/32-bit TrueColor screen.
+std::optional<ScreenShot> ReadXwd(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 100) return std::nullopt;
+  const uint32_t header_size = Big32(d, 0), width = Big32(d, 4), height = Big32(d, 5);
+  const uint32_t byte_order = Big32(d, 7), bits_per_pixel = Big32(d, 11);
+  const uint32_t bytes_per_line = Big32(d, 12), ncolors = Big32(d, 19);
+  if (bits_per_pixel != 32) return std::nullopt;
+  const size_t offset = header_size + size_t{ncolors} * 12;
+  if (d.size() < offset + size_t{bytes_per_line} * height) return std::nullopt;
+  ScreenShot shot;
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.pixels.resize(size_t{width} * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + offset +
+                      size_t{y} * bytes_per_line + x * 4;
+      const uint32_t v = byte_order == 0
+                             ? (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | p[1] << 8 | p[0])
+                             : (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | p[2] << 8 | p[3]);
+      shot.pixels[size_t{y} * width + x] = v & 0xFFFFFF;
+    }
+  }
+  return shot;
+}
+
+class SdlSmokeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const auto xvfb = FindXvfb();
+    if (!xvfb) {
+      skip_reason_ = "Xvfb is not installed (Debian package xvfb); the window backend is untested";
+      return;
+    }
+    char dir_template[] = "/tmp/quavis-xvfb-XXXXXX";
+    if (!::mkdtemp(dir_template)) {
+      skip_reason_ = "cannot make a directory for the Xvfb screen";
+      return;
+    }
+    fb_dir_ = dir_template;
+    for (int n = 93; n < 160 && pid_ <= 0; ++n) {
+      if (!DisplayInUse(n)) StartXvfb(*xvfb, n);
+    }
+    if (pid_ <= 0) {
+      skip_reason_ = "Xvfb did not start on any of the displays :93 to :159";
+      return;
+    }
+    SaveEnv("DISPLAY");
+    SaveEnv("WAYLAND_DISPLAY");
+    SaveEnv("SDL_VIDEODRIVER");
+    SaveEnv("SDL_AUDIODRIVER");
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Quiet and deterministic: the tone goes nowhere.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  static void TearDownTestSuite() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    for (const auto& [name, value] : saved_env_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    saved_env_.clear();
+    if (!fb_dir_.empty()) fs::remove_all(fb_dir_);
+  }
+
+  void SetUp() override {
+    if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+  }
+
+  static std::unique_ptr<Backend> Make(std::vector<KeyEvent> keys = {}) {
+    SdlOptions options;
+    options.title = "quavis test";
+    options.initial_keys = std::move(keys);
+    std::string error;
+    auto backend = MakeSdlBackend(options, &error);
+    EXPECT_TRUE(backend) << error;
+    return backend;
+  }
+
+  static std::optional<ScreenShot> Shot() { return ReadXwd(fs::path(fb_dir_) / "Xvfb_screen0"); }
+
+  static inline std::string display_;
+  static inline std::string skip_reason_;
+  static inline std::string fb_dir_;
+
+ private:
+  static void SaveEnv(const char* name) {
+    const char* value = std::getenv(name);
+    saved_env_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+
+  // Starts Xvfb on display n and waits until it accepts clients.
+  static void StartXvfb(const std::string& xvfb, int n) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string display = ":" + std::to_string(n);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1400x1000x24", "-br",
+              "-nolisten", "tcp", "-fbdir", fb_dir_.c_str(), "-displayfd", fd.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      return;
+    }
+    // Xvfb writes the display number to the pipe once it is ready.
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[16] = {};
+    const bool ready = ::poll(&p, 1, 5000) == 1 && ::read(fds[0], buf, sizeof buf - 1) > 0;
+    ::close(fds[0]);
+    if (!ready) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      return;
+    }
+    pid_ = pid;
+    display_ = display;
+  }
+
+  static inline pid_t pid_ = -1;
+  static inline std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+};
+
+TEST(SdlFitScreen, LargestWholeScaleCentredElseAspectFit) {
+  struct Case {
+    int w, h;
+    ScreenRect want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},      {1280, 960, {0, 0, 1280, 960}},
+      {1279, 960, {319, 240, 640, 480}}, {1920, 1080, {320, 60, 1280, 960}},
+      {1000, 600, {180, 60, 640, 480}},  {3000, 1000, {860, 20, 1280, 960}},
+      {320, 480, {0, 120, 320, 240}},    {640, 240, {160, 0, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect r = FitScreen(c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(SdlSmokeTest, NoWindowWithoutDisplay) {
+  int unused = 160;
+  while (unused < 200 && DisplayInUse(unused)) ++unused;
+  const std::string bad = ":" + std::to_string(unused);
+  ::setenv("DISPLAY", bad.c_str(), 1);
+  std::string error;
+  SdlOptions options;
+  auto backend = MakeSdlBackend(options, &error);
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  EXPECT_EQ(backend, nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+// A console drawn and presented shows in the window at twice its size in
+// the standard palette, text and drawing alike.
+TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  Console console(*backend);
+  console.framebuffer().FillRect(ViewPort{100, 200, 139, 229}, 4);
+  console.SetTextColor(14);
+  console.LocateCursor(1, 1);
+  console.PrintText("A", false);
+
+  // The window maps and draws asynchronously: look until the red box shows.
+  std::optional<ScreenShot> shot;
+  int left = -1, top = -1, right = -1, bottom = -1;
+  for (int attempt = 0; attempt < 60 && left < 0; ++attempt) {
+    console.Present();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    shot = Shot();
+    if (!shot) continue;
+    for (int y = 0; y < shot->height; ++y) {
+      for (int x = 0; x < shot->width; ++x) {
+        if (shot->At(x, y) != kPalette[4]) continue;
+        if (left < 0) left = right = x, top = bottom = y;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_TRUE(shot) << "no readable Xvfb screen";
+  ASSERT_GE(left, 0) << "the red box never showed";
+  EXPECT_EQ(right - left + 1, 80);
+  EXPECT_EQ(bottom - top + 1, 60);
+
+  // Every pixel of the first text cell, found from the box's place.
+  const int x0 = left - 200, y0 = top - 400;
+  ASSERT_GE(x0, 0);
+  ASSERT_GE(y0, 0);
+  for (int row = 0; row < 16; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      const bool ink = kFont8x16['A'][row] & (0x80 >> col);
+      const uint32_t want = ink ? kPalette[14] : kPalette[0];
+      for (int d = 0; d < 4; ++d) {
+        ASSERT_EQ(shot->At(x0 + 2 * col + d % 2, y0 + 2 * row + d / 2), want)
+            << "glyph row " << row << " column " << col;
+      }
+    }
+  }
+  // The tone needs no real device and does not block the program.
+  const double before = backend->Now();
+  backend->Tone();
+  backend->Tone();
+  EXPECT_LT(backend->Now() - before, 0.3);
+}
+
+TEST_F(SdlSmokeTest, InitialKeysComeFirstThenTimeout) {
+  const std::vector<KeyEvent> keys = {{'Q', false}, {0, true}, {'\r', false}};
+  auto backend = Make(keys);
+  ASSERT_TRUE(backend);
+  EXPECT_EQ(backend->RemainingScript(), EncodeKeyScript(keys));
+  for (const KeyEvent& want : keys) {
+    const auto got = backend->NextKey(0);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->ch, want.ch);
+    EXPECT_EQ(got->modifier_only, want.modifier_only);
+  }
+  EXPECT_EQ(backend->RemainingScript(), "");
+  const double before = backend->Now();
+  EXPECT_FALSE(backend->NextKey(0.1));
+  const double waited = backend->Now() - before;
+  EXPECT_GE(waited, 0.09);
+  EXPECT_LT(waited, 1.0);
+}
+
+// Keyboard events as SDL reports them become the characters programs read.
+TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  struct Case {
+    SDL_Keycode sym;
+    KeyEvent want;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, {'\r', false}}, {SDLK_KP_ENTER, {'\r', false}}, {SDLK_BACKSPACE, {'\b', false}},
+      {SDLK_ESCAPE, {27, false}},   {SDLK_TAB, {'\t', false}},      {SDLK_LSHIFT, {0, true}},
+      {SDLK_RALT, {0, true}},
+  };
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = c.sym;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const auto got = backend->NextKey(1.0);
+    ASSERT_TRUE(got) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got->ch, c.want.ch) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got->modifier_only, c.want.modifier_only) << SDL_GetKeyName(c.sym);
+  }
+  // Letters arrive as text; a held Shift repeating adds nothing; non-ASCII is dropped.
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.keysym.sym = SDLK_LSHIFT;
+  repeat.key.repeat = 1;
+  SDL_PushEvent(&repeat);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text,
+              "a\xc3\xa9"
+              "7");
+  SDL_PushEvent(&text);
+  std::string typed;
+  while (const auto got = backend->NextKey(0.2)) typed += got->ch;
+  EXPECT_EQ(typed, "a7");
+}
+
+TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
+  auto backend = Make({{'x', false}});
+  ASSERT_TRUE(backend);
+  Console console(*backend);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  try {
+    backend->NextKey(-1);
+    FAIL() << "NextKey returned after the window was closed";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_THROW(backend->Present(console), ProgramEnd);
+}
+
+}  // namespace
+}  // namespace quavis
