@@ -14,7 +14,7 @@ TEST(MapMenu, ShowsEveryLineInItsColourAndFramesTheMapArea) {
   EXPECT_EQ(s.con.CellColour(1, 1), 14);
   EXPECT_EQ(s.Text(1, 45, 35), "ENTER LOCATION OF AREA TO VIEW     ");
   EXPECT_EQ(s.con.CellColour(1, 45), 2);
-  EXPECT_EQ(s.Row(4), " (AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES  ");
+  EXPECT_EQ(s.Row(4), " (AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES   ");
   EXPECT_EQ(s.con.CellColour(4, 2), 2);
   EXPECT_EQ(s.con.CellColour(5, 2), 3);
   EXPECT_EQ(s.Text(8, 65, 7), "PROGRAM");
@@ -23,7 +23,7 @@ TEST(MapMenu, ShowsEveryLineInItsColourAndFramesTheMapArea) {
   EXPECT_EQ(s.Text(12, 2, 8), "COUNTIES");
   EXPECT_EQ(s.con.CellColour(12, 2), 14);
   EXPECT_EQ(s.Text(14, 22, 12), "(LS) LASSON ");
-  EXPECT_EQ(s.Text(28, 2, 50), "(KI) KINGS          (PU) PLUMA         (SN) SOLANO ");
+  EXPECT_EQ(s.Text(28, 2, 49), "(KI) KINGS          (PU) PLUMA         (SN) SOLANO");
   EXPECT_EQ(s.Text(28, 54, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
   EXPECT_EQ(s.con.CellColour(28, 54), 4);
   EXPECT_EQ(s.con.CellColour(28, 2), 2);

@@ -1,0 +1,105 @@
+// The viewer's command line, run as a separate process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/run_command.h"
+#include "tests/session.h"
+
+namespace quavis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cli : ::testing::Test {
+  fs::path scratch;
+  std::string quavis = (BinaryDir() / "quavis").string();
+  void SetUp() override {
+    scratch = fs::temp_directory_path() /
+              ("quavis-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+  }
+  void TearDown() override { fs::remove_all(scratch); }
+  CommandResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), quavis);
+    return RunCommand(args, scratch.string());
+  }
+};
+
+TEST_F(Cli, BadCommandLinesGetOneLineAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--home"}, "--home needs a value"},
+      {{"--home", "/no/such/dir"}, "not a directory"},
+      {{"--headless", "--keys", "\\q"}, "bad escape \\q"},
+      {{"--headless", "--png", "/no/such/dir/x.png"}, "cannot write /no/such/dir/x.png"},
+      {{"--scale", "0"}, "--scale 0"},
+      {{"--keys-file", "/no/such/file"}, "--keys-file /no/such/file"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  const CommandResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const CommandResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quavis ", 0), 0u);
+}
+
+TEST_F(Cli, HeadlessWritesTheMenuAsPngAndText) {
+  const std::string png = (scratch / "m.png").string(), txt = (scratch / "m.txt").string();
+  const CommandResult r = Run({"--headless", "--png", png, "--text", txt});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = Slurp(txt);
+  ASSERT_EQ(text.size(), 30u * 81);
+  EXPECT_EQ(text.substr(0, 11), "QUAVIS MENU");
+  EXPECT_EQ(text.substr(27 * 81 + 53, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
+  const std::string image = Slurp(png);
+  ASSERT_GT(image.size(), 640u * 480);
+  EXPECT_EQ(image.substr(1, 3), "PNG");
+  // Indexed, 8 bits: the colour numbers are the palette indices.
+  EXPECT_EQ(static_cast<int>(image[24]), 8);
+  EXPECT_EQ(static_cast<int>(image[25]), 3);
+}
+
+TEST_F(Cli, QuitLeavesAClearedScreen) {
+  const std::string txt = (scratch / "q.txt").string();
+  const CommandResult r = Run({"--headless", "--keys", "QQ", "--text", txt});
+  EXPECT_EQ(r.status, 0);
+  std::string blank;
+  for (int i = 0; i < 30; ++i) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(Slurp(txt), blank);
+}
+
+TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
+  // A viewer alone in its directory has no sibling seisin to start.
+  const fs::path lone = scratch / "bin";
+  fs::create_directories(lone);
+  fs::copy_file(quavis, lone / "quavis");
+  const std::string txt = (scratch / "eq.txt").string();
+  const CommandResult r = RunCommand(
+      {(lone / "quavis").string(), "--headless", "--home", (SourceDir() / "data").string(),
+       "--keys", "EQ", "--text", txt},
+      scratch.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string text = Slurp(txt);
+  EXPECT_EQ(text.substr(0, 26), "File not found: SEISIN.EXE");
+  EXPECT_EQ(text.substr(44, 30), "ENTER LOCATION OF AREA TO VIEW");
+  EXPECT_EQ(text.substr(3 * 81 + 1, 22), "(AC) ALL OF CALIFORNIA");
+}
+
+}  // namespace
+}  // namespace quavis::testing
