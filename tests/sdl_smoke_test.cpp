@@ -26,6 +26,11 @@
 #include "common/keyscript.h"
 #include "common/raster.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libdbus, which SDL starts for the desktop session, keeps a buffer to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace quavis {
 namespace {
 
@@ -119,6 +124,14 @@ class SdlSmokeTest : public ::testing::Test {
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     // Quiet and deterministic: the tone goes nowhere.
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The OpenGL driver is unloaded with allocations the leak checker cannot
+    // name; the software renderer draws the same picture.
+    SaveEnv("SDL_RENDER_DRIVER");
+    SaveEnv("SDL_FRAMEBUFFER_ACCELERATION");
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+#endif
   }
 
   static void TearDownTestSuite() {
