@@ -23,7 +23,7 @@ TEST(MapMenu, ShowsEveryLineInItsColourAndFramesTheMapArea) {
   EXPECT_EQ(s.Text(12, 2, 8), "COUNTIES");
   EXPECT_EQ(s.con.CellColour(12, 2), 14);
   EXPECT_EQ(s.Text(14, 22, 12), "(LS) LASSON ");
-  EXPECT_EQ(s.Text(28, 2, 49), "(KI) KINGS          (PU) PLUMA         (SN) SOLANO");
+  EXPECT_EQ(s.Text(28, 2, 50), "(KI) KINGS          (PU) PLUMA         (SN) SOLANO");
   EXPECT_EQ(s.Text(28, 54, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
   EXPECT_EQ(s.con.CellColour(28, 54), 4);
   EXPECT_EQ(s.con.CellColour(28, 2), 2);
