@@ -2,6 +2,9 @@
 #include <string>
 
 #include "common/console.h"
+#include "viewer/layers/grid.h"
+#include "viewer/layers/place_names.h"
+#include "viewer/layers/towns.h"
 #include "viewer/shell/shell.h"
 #include "viewer/shell/views.h"
 
@@ -38,6 +41,22 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
       DrawCountyTable(con, CountyTable::kS2);
       DrawCountyTable(con, CountyTable::kN1);
       DrawCountyTable(con, CountyTable::kN2);
+      return Step::kCommandBarShort;
+    case 'G':
+    case 'g':
+      Grid1A(con, state.region_code);
+      Grid1B(con, state.region_code);
+      Grid1C(con, state.region_code);
+      Grid1D(con, state.region_code);
+      return Step::kCommandBarShort;
+    case 'T':
+    case 't':
+      Towns(con);
+      return Step::kCommandBarShort;
+    case 'N':
+    case 'n':
+      PlaceNames1(con, state.region_code);
+      PlaceNames2(con, state.region_code);
       return Step::kCommandBarShort;
     case 'O':
     case 'o':
