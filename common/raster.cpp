@@ -84,32 +84,35 @@ void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, do
   ay = std::clamp(ay, clip.y1, clip.y2);
   by = std::clamp(by, clip.y1, clip.y2);
 
+  // Fixed-point stepping along the major axis: no data-dependent branch per
+  // pixel, and the 32-bit fraction still lands exactly on the end pixel.
   const uint8_t c = static_cast<uint8_t>(colour);
   const int dx = std::abs(bx - ax), dy = std::abs(by - ay);
-  const int sx = ax < bx ? 1 : -1;
-  const ptrdiff_t sy = ay < by ? kWidth : -kWidth;
-  uint8_t* p = &pixels_[static_cast<size_t>(ay) * kWidth + ax];
+  uint8_t* base = pixels_.data();
   if (dx >= dy) {
-    int err = dx / 2;
+    if (dx == 0) {
+      base[static_cast<size_t>(ay) * kWidth + ax] = c;
+      return;
+    }
+    const int sx = ax < bx ? 1 : -1;
+    const int64_t step = (static_cast<int64_t>(by - ay) * (int64_t{1} << 32)) / dx;
+    int64_t y = (static_cast<int64_t>(ay) << 32) + (int64_t{1} << 31);
+    int x = ax;
     for (int i = 0; i <= dx; ++i) {
-      *p = c;
-      p += sx;
-      err -= dy;
-      if (err < 0) {
-        err += dx;
-        p += sy;
-      }
+      base[static_cast<size_t>(y >> 32) * kWidth + x] = c;
+      x += sx;
+      y += step;
     }
   } else {
-    int err = dy / 2;
+    const int sy = ay < by ? 1 : -1;
+    const int64_t step = (static_cast<int64_t>(bx - ax) * (int64_t{1} << 32)) / dy;
+    int64_t x = (static_cast<int64_t>(ax) << 32) + (int64_t{1} << 31);
+    uint8_t* row = base + static_cast<size_t>(ay) * kWidth;
+    const ptrdiff_t row_step = sy * static_cast<ptrdiff_t>(kWidth);
     for (int i = 0; i <= dy; ++i) {
-      *p = c;
-      p += sy;
-      err -= dx;
-      if (err < 0) {
-        err += dy;
-        p += sx;
-      }
+      row[x >> 32] = c;
+      row += row_step;
+      x += step;
     }
   }
 }
@@ -159,45 +162,56 @@ void Framebuffer::Circle(const ViewPort& clip, double cx, double cy, long radius
   }
 }
 
+namespace {
+
+// Span fill over one byte per pixel. Marked: painted pixels still belong to
+// the region (paint differs from border), so a mark keeps the fill from
+// going round.
+template <bool kMarked>
+void SpanFill(uint8_t* px, uint8_t* done, std::vector<int>& stack, const ViewPort& clip, int x,
+              int y, uint8_t paint, uint8_t border) {
+  constexpr int w = Framebuffer::kWidth;
+  auto open = [&](size_t i) { return px[i] != border && (!kMarked || !done[i]); };
+  stack.clear();
+  stack.push_back(x);
+  stack.push_back(y);
+  while (!stack.empty()) {
+    const int sy = stack.back();
+    stack.pop_back();
+    const int sx = stack.back();
+    stack.pop_back();
+    const size_t row = static_cast<size_t>(sy) * w;
+    if (!open(row + sx)) continue;
+    int l = sx, r = sx;
+    while (l > clip.x1 && open(row + l - 1)) --l;
+    while (r < clip.x2 && open(row + r + 1)) ++r;
+    std::memset(px + row + l, paint, static_cast<size_t>(r - l + 1));
+    if constexpr (kMarked) std::memset(done + row + l, 1, static_cast<size_t>(r - l + 1));
+    for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
+      if (ny < clip.y1 || ny > clip.y2) continue;
+      const size_t nrow = static_cast<size_t>(ny) * w;
+      int nx = l;
+      while (nx <= r) {
+        while (nx <= r && !open(nrow + nx)) ++nx;
+        if (nx > r) break;
+        stack.push_back(nx);
+        stack.push_back(ny);
+        while (nx <= r && open(nrow + nx)) ++nx;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void Framebuffer::Fill(const ViewPort& clip, int x, int y, int paint, int border) {
   if (!clip.Contains(x, y) || At(x, y) == border) return;
   const uint8_t b = static_cast<uint8_t>(border), c = static_cast<uint8_t>(paint);
-  // Where paint differs from border, painted pixels still belong to the
-  // region, so a mark of the pixels done keeps the fill from going round.
-  std::vector<uint8_t> done;
-  const bool need_mark = paint != border;
-  if (need_mark) done.assign(pixels_.size(), 0);
-  auto open = [&](int px, int py) {
-    const size_t i = static_cast<size_t>(py) * kWidth + px;
-    return pixels_[i] != b && (!need_mark || !done[i]);
-  };
-  stack_.clear();
-  stack_.push_back(x);
-  stack_.push_back(y);
-  while (!stack_.empty()) {
-    const int sy = stack_.back();
-    stack_.pop_back();
-    const int sx = stack_.back();
-    stack_.pop_back();
-    if (!open(sx, sy)) continue;
-    int l = sx, r = sx;
-    while (l > clip.x1 && open(l - 1, sy)) --l;
-    while (r < clip.x2 && open(r + 1, sy)) ++r;
-    const size_t row = static_cast<size_t>(sy) * kWidth;
-    std::memset(&pixels_[row + l], c, static_cast<size_t>(r - l + 1));
-    if (need_mark) std::memset(&done[row + l], 1, static_cast<size_t>(r - l + 1));
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < clip.y1 || ny > clip.y2) continue;
-      bool in_run = false;
-      for (int nx = l; nx <= r; ++nx) {
-        const bool o = open(nx, ny);
-        if (o && !in_run) {
-          stack_.push_back(nx);
-          stack_.push_back(ny);
-        }
-        in_run = o;
-      }
-    }
+  if (paint == border) {
+    SpanFill<false>(pixels_.data(), nullptr, stack_, clip, x, y, c, b);
+  } else {
+    std::vector<uint8_t> done(pixels_.size(), 0);
+    SpanFill<true>(pixels_.data(), done.data(), stack_, clip, x, y, c, b);
   }
 }
 
