@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "tests/session.h"
 #include "viewer/shell/views.h"
 
 namespace quavis::testing {
@@ -353,6 +354,29 @@ TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
     EXPECT_EQ(ChangedSince(blank), 0) << code;
     EXPECT_EQ(con.TextColor(), colour) << code;
   }
+}
+
+TEST(GridThroughTheShell, GDrawsTheViewsGridAndTheBarComesBack) {
+  Session s("ACG");
+  s.Run();
+  EXPECT_EQ(s.Text(28, 5, 5), "124.0");
+  EXPECT_EQ(s.Text(4, 2, 4), "42.0");
+  EXPECT_EQ(s.At(-123, 37), 6);
+  EXPECT_EQ(s.At(-120, 40.5), 3) << "the state's eastern border keeps the outline colour";
+  EXPECT_EQ(s.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+  EXPECT_EQ(s.con.CursorRow(), 1);
+  EXPECT_EQ(s.con.CursorColumn(), 77);
+  EXPECT_EQ(s.con.beeps(), 0);
+}
+
+TEST(GridThroughTheShell, ACountyCodeInSmallLettersGetsItsGrid) {
+  Session s("mog");
+  s.Run();
+  EXPECT_EQ(s.Text(4, 12, 6), "121.25");
+  EXPECT_EQ(s.Text(4, 75, 5), "120.0");
+  EXPECT_EQ(s.Text(6, 75, 4), "42.0");
+  EXPECT_EQ(s.At(-120.75, 41.6), 6);
+  EXPECT_EQ(s.con.beeps(), 0);
 }
 
 }  // namespace

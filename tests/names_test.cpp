@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "tests/session.h"
 #include "viewer/layers/place_names.h"
 #include "viewer/shell/views.h"
 
@@ -301,6 +302,28 @@ TEST_F(NamesDrawing, GuideAndZoomOnlyBlankTheBar) {
     EXPECT_EQ(ChangedSince(before, 16), 0) << code;
     for (int row = 2; row <= 30; ++row) EXPECT_EQ(con.RowText(row), std::string(80, ' ')) << code;
   }
+}
+
+TEST(NamesThroughTheShell, NPrintsTheViewsNamesAndTheBarComesBack) {
+  Session s("ECN");
+  s.Run();
+  EXPECT_EQ(s.Text(20, 3, 6), "Mexico");
+  EXPECT_EQ(s.con.CellColour(20, 3), 4);
+  EXPECT_EQ(s.Text(15, 37, 9), "El Centro");
+  EXPECT_EQ(s.con.CellColour(15, 37), 14);
+  EXPECT_EQ(s.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+  EXPECT_EQ(s.con.CellColour(1, 1), 3);
+  EXPECT_EQ(s.con.beeps(), 0);
+}
+
+TEST(NamesThroughTheShell, NamesOverTheGuideLeaveTheGuideAsItWas) {
+  Session guide("OO");
+  guide.Run();
+  Session s("OON");
+  s.Run();
+  EXPECT_EQ(s.con.beeps(), 0);
+  for (int row = 2; row <= 30; ++row) EXPECT_EQ(s.Row(row), guide.Row(row)) << row;
+  EXPECT_EQ(s.Row(1), guide.Row(1));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/dospath.h"
 #include "tests/layer_fixture.h"
+#include "tests/session.h"
 
 namespace quavis::testing {
 namespace {
@@ -143,6 +144,31 @@ TEST_F(TownsTest, TheShippedListMarksTheStateWithoutAMessage) {
   EXPECT_EQ(At(-118.244, 34.052), 14) << "Los Angeles";
   EXPECT_EQ(At(-121.895, 37.339), 14) << "San Jose";
   EXPECT_EQ(At(-116, 40), 0) << "Nevada";
+}
+
+TEST_F(TownsTest, TThroughTheShellMarksTheTownsAndTheBarComesBack) {
+  WriteTowns("-118.244,34.052\r\n");
+  Session s("LAT", dir_);
+  s.Run();
+  EXPECT_EQ(s.At(-118.244, 34.052), 14);
+  EXPECT_EQ(s.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+  EXPECT_EQ(s.con.beeps(), 0);
+}
+
+// The message stays up for two seconds; a key ends the wait and is the next
+// command.
+TEST_F(TownsTest, AfterAMissingFileTheNextKeyIsACommandAgain) {
+  Session s("LATG", dir_);
+  s.Run();
+  EXPECT_EQ(s.con.beeps(), 1);
+  EXPECT_DOUBLE_EQ(s.backend.clock(), 0);
+  EXPECT_EQ(s.Text(4, 12, 6), "118.75") << "G drew the grid";
+  EXPECT_EQ(s.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+
+  Session waited("LAT", dir_);
+  waited.Run();
+  EXPECT_DOUBLE_EQ(waited.backend.clock(), 2);
+  EXPECT_EQ(waited.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
 }
 
 }  // namespace
