@@ -6,6 +6,7 @@
 #include "viewer/layers/place_names.h"
 #include "viewer/layers/towns.h"
 #include "viewer/shell/shell.h"
+#include "viewer/shell/user_plotting.h"
 #include "viewer/shell/views.h"
 
 namespace quavis {
@@ -58,6 +59,18 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
       PlaceNames1(con, state.region_code);
       PlaceNames2(con, state.region_code);
       return Step::kCommandBarShort;
+    case 'P':
+    case 'p':
+      return PlotTarget(con, state);
+    case 'L':
+    case 'l':
+      return PlotUserLine(con, state);
+    case 'Z':
+    case 'z':
+      return ZoomIn(con, state);
+    case 'S':
+    case 's':
+      return ChooseSquare(con, state);
     case 'O':
     case 'o':
       ShowGuideView(con);
