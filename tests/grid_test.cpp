@@ -369,6 +369,17 @@ TEST(GridThroughTheShell, GDrawsTheViewsGridAndTheBarComesBack) {
   EXPECT_EQ(s.con.beeps(), 0);
 }
 
+TEST(GridThroughTheShell, AfterAZoomTheFixedGridIsCroppedByTheZoomWindow) {
+  Session s("ACZ122.6\r38.2\r121.7\r37.3\rG");
+  s.Run();
+  ASSERT_EQ(s.state.region_code, "qq");
+  EXPECT_EQ(s.At(-122, 37.5), 6);
+  EXPECT_EQ(s.At(-122.3, 38), 6);
+  EXPECT_EQ(s.At(-122.3, 37.5), 0) << "land between the lines";
+  for (int row = 3; row <= 30; ++row) EXPECT_EQ(s.Row(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(s.Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+}
+
 TEST(GridThroughTheShell, ACountyCodeInSmallLettersGetsItsGrid) {
   Session s("mog");
   s.Run();
