@@ -89,7 +89,11 @@ def fail(message):
 
 def read_rings(path):
     rings = []
-    with open(path, encoding="utf-8") as f:
+    try:
+        f = open(path, encoding="utf-8")
+    except OSError as e:
+        fail(f"{path}: {e.strerror}")
+    with f:
         for number, line in enumerate(f, 1):
             line = line.strip()
             if not line:
@@ -223,16 +227,15 @@ class Chain:
         self.kept = []
         self.moved = {}
 
-    def snap(self, i, target, what, report):
-        """Moves vertex i onto target; a vertex moved twice keeps one report
-        line with both reasons."""
+    def snap(self, i, target, what, report, reason=None):
+        """Moves vertex i onto target. A vertex moved again (a corner of a
+        box) keeps one report line that adds the second reason."""
         self.forced[i] = True
         self.pts[i] = target
         entry = [what, self.source[i], target, km(self.source[i], target)]
         if i in self.moved:
             old = self.moved[i]
-            entry[0] = old[0] + " and " + what.rsplit(" ", 3)[-3] + " " + " ".join(
-                what.rsplit(" ", 3)[-2:])
+            entry[0] = f"{old[0]} and {reason or what}"
             old[:] = entry
         else:
             self.moved[i] = entry
@@ -264,7 +267,8 @@ def apply_box(chain, box, report, what, skip_sides=(), ring=False):
             continue
         target = list(chain.pts[i])
         target[axis] = value
-        chain.snap(i, tuple(target), f"{what} {side} extent {value}", report)
+        reason = f"{side} extent {value}"
+        chain.snap(i, tuple(target), f"{what} {reason}", report, reason)
 
 
 def chord_must_split(a, b, seed_clearance):
@@ -337,7 +341,7 @@ def push_span(heap, chains, ci, a, b, seed_clearance):
 
 def build(rings):
     report = []
-    main_name, main = rings[0]
+    main = rings[0][1]
     n = len(main) - 1
 
     # Key vertices of the mainland ring, in ring order.
@@ -396,7 +400,7 @@ def build(rings):
               skip_sides=("west", "south", "north"))
 
     islands = build_islands(rings, report)
-    return [piece1, piece2, piece3, piece4, coast5, river], islands, report, keys
+    return [piece1, piece2, piece3, piece4, coast5, river], islands, report
 
 
 def build_islands(rings, report):
@@ -411,6 +415,8 @@ def build_islands(rings, report):
             d = km(wm[i], wm[j])
             if best is None or d < best[0]:
                 best = (d, i, j)
+    if best is None:
+        fail("West and Middle Anacapa: too few vertices to split the ring at its waist")
     _, wi, wj = best
     part_a = wm[wi:wj + 1]
     part_b = wm[wj:] + wm[:wi + 1]
@@ -418,10 +424,10 @@ def build_islands(rings, report):
         else (part_b, part_a)
     # Middle Anacapa gives up the shore next to the cut, so the two rings
     # keep a channel between them and share no point.
-    cut = (west[0], west[-1])
-    while km_to_segment(middle[0], *cut) < ANACAPA_CHANNEL_KM:
+    waist = (west[0], west[-1])
+    while km_to_segment(middle[0], *waist) < ANACAPA_CHANNEL_KM:
         middle = middle[1:]
-    while km_to_segment(middle[-1], *cut) < ANACAPA_CHANNEL_KM:
+    while km_to_segment(middle[-1], *waist) < ANACAPA_CHANNEL_KM:
         middle = middle[:-1]
     west, middle = west + [west[0]], middle + [middle[0]]
     # The Anacapa rings lie a little south-west of their box: move the group
@@ -505,7 +511,7 @@ def all_segments(mainland, island_rings):
     return out
 
 
-def owner(chains, islands, seg_index, mainland, island_rings):
+def owner(chains, islands, seg_index):
     """The chain and span that produced segment seg_index of all_segments()."""
     flat = []
     piece1, piece2, piece3, piece4, coast5, river = chains
@@ -533,7 +539,7 @@ def make_simple(chains, islands, clearance):
             return mainland, island_rings, rounds
         for pair in bad:
             for s in pair:
-                span = owner(chains, islands, s, mainland, island_rings)
+                span = owner(chains, islands, s)
                 if span is None:
                     continue
                 ch, a, b = span
@@ -752,7 +758,7 @@ def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__.strip().split("\n\n")[1])
     rings = read_rings(argv[1])
-    chains, islands, report, _ = build(rings)
+    chains, islands, report = build(rings)
     clearance = seed_clearances(rings)
     mainland, island_rings, rounds = make_simple(chains, islands, clearance)
     problems = check(mainland, island_rings, islands)
