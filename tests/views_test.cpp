@@ -1,7 +1,10 @@
 // The views table and the command bar, through the real shell.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+
+#include "viewer/shell/geojson_export.h"
 
 #include "tests/session.h"
 #include "viewer/layers/county_lines.h"
@@ -294,6 +297,32 @@ TEST(CommandBar, QuitEndsAtOnceWithAClearedScreen) {
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.backend.KeysLeft(), 2u);
   EXPECT_FALSE(MapAreaHolds(s, 3));
+}
+
+TEST(ViewsExport, OneFeaturePerViewWithItsWindowAndTables) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("quavis-views-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
+  std::ifstream in(dir / "views.geojson");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  std::filesystem::remove_all(dir);
+  size_t features = 0;
+  for (size_t at = text.find("\"code\": "); at != std::string::npos;
+       at = text.find("\"code\": ", at + 1)) {
+    ++features;
+  }
+  EXPECT_EQ(features, 72u);
+  EXPECT_NE(text.find("{\"type\": \"Polygon\", \"coordinates\": [[[-122.5, 38], [-122.5, 37.4], "
+                      "[-121.4, 37.4], [-121.4, 38], [-122.5, 38]]]}, \"properties\": {\"code\": "
+                      "\"AL\", \"name\": \"ALAMEDA\", \"tables\": [\"CountyLinesS1\", "
+                      "\"CountyLinesS2\"], \"base_map\": true}"),
+            std::string::npos);
+  EXPECT_NE(text.find("\"code\": \"ML\", \"name\": \"MAMMOTH LAKES\", \"tables\": [], "
+                      "\"base_map\": false"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "viewer/shell/state_outline.h"
+#include "viewer/shell/views.h"
 
 namespace quavis {
 
@@ -105,6 +106,37 @@ void WriteOutline(std::ostream& out) {
   WriteSegmentFeatureCollection(out, tables);
 }
 
+const char* TableName(CountyTable t) {
+  switch (t) {
+    case CountyTable::kN1: return "CountyLinesN1";
+    case CountyTable::kN2: return "CountyLinesN2";
+    case CountyTable::kS1: return "CountyLinesS1";
+    case CountyTable::kS2: return "CountyLinesS2";
+  }
+  return "";
+}
+
+// One feature per view: its window as a polygon.
+void WriteViews(std::ostream& out) {
+  FeatureCollectionWriter writer(out);
+  for (const View& v : Views()) {
+    const auto& w = v.window;
+    const std::string x1 = JsonNumber(w.x1), y1 = JsonNumber(w.y1), x2 = JsonNumber(w.x2),
+                      y2 = JsonNumber(w.y2);
+    // Counter-clockwise, as GeoJSON wants its outer rings.
+    const std::string geometry = "{\"type\": \"Polygon\", \"coordinates\": [[[" + x1 + ", " +
+                                 y1 + "], [" + x1 + ", " + y2 + "], [" + x2 + ", " + y2 + "], [" +
+                                 x2 + ", " + y1 + "], [" + x1 + ", " + y1 + "]]]}";
+    std::string tables;
+    for (CountyTable t : v.tables) tables += (tables.empty() ? "" : ", ") + JsonString(TableName(t));
+    const std::string properties = "{\"code\": " + JsonString(v.code) +
+                                   ", \"name\": " + JsonString(v.name) + ", \"tables\": [" +
+                                   tables + "], \"base_map\": " +
+                                   (v.base_map ? "true" : "false") + "}";
+    writer.AddFeature(geometry, properties);
+  }
+}
+
 // One row per exported file.
 struct ExportFile {
   const char* name;
@@ -113,6 +145,7 @@ struct ExportFile {
 
 constexpr ExportFile kExportFiles[] = {
     {"outline.geojson", WriteOutline},
+    {"views.geojson", WriteViews},
 };
 
 }  // namespace
