@@ -1,0 +1,960 @@
+#!/usr/bin/env python3
+"""Write the fault tables FAULT1A..FAULT1D as C++ sources from USGS fault sections.
+
+Usage:
+  python3 tools/gen_faults.py ../shared/data/faults/ca_faults_nshm23.txt viewer/layers
+
+The input is the NSHM 2023 fault-section file: one trace per line, TAB
+separated, with the display class (from the preferred geologic slip rate) in
+column 2 and "lon lat lon lat ..." in column 18. The tool writes fault1a.cpp
+to fault1d.cpp into the output folder and prints its report to stdout.
+
+Colours come from the class: 4 red for 5 mm/yr or more, 2 green for 1 to
+5 mm/yr, 13 light magenta for slower faults, and 6 brown for the slower
+faults inside the northern Sierra box (FOOTHILLS_BOX). The few rows that keep
+a fixed colour against that rule are marked in PLAN and listed in the report.
+
+PLAN below says which traces fill each colour block and with how many
+segments. Each trace is cut to its table's extents, simplified top-down (the
+vertex farthest from its chord first) to its segment count, and where it has
+too few vertices its longest segments are halved, which adds no shape. Fixed
+points are forced in; the report gives how far each one lies from its trace.
+Any broken invariant ends the tool with status 1 and writes nothing.
+"""
+
+import math
+import os
+import sys
+
+KM_PER_DEG = 111.2
+MIN_SEGMENT = 0.015  # degrees; FAULT1B 131 (0.014) stays the shortest segment
+
+TABLES = ["FAULT1A", "FAULT1B", "FAULT1C", "FAULT1D"]
+OPERATIONS = {"FAULT1A": "FaultLines1A", "FAULT1B": "FaultLines1B",
+              "FAULT1C": "FaultLines1C", "FAULT1D": "FaultLines1D"}
+
+# Colour blocks in table order: (colour, segments).
+BLOCKS = {
+    "FAULT1A": [(4, 25), (2, 6), (13, 19), (2, 67), (4, 7), (2, 7), (13, 20)],
+    "FAULT1B": [(13, 24), (2, 8), (4, 21), (2, 2), (4, 12), (13, 32), (2, 1), (4, 7),
+                (13, 11), (2, 9), (4, 23), (2, 7), (13, 12), (2, 13)],
+    "FAULT1C": [(2, 16), (4, 8), (13, 131)],
+    "FAULT1D": [(13, 20), (2, 28), (4, 19), (2, 21), (6, 52), (13, 19), (2, 7)],
+}
+
+# Extents: longitude from, to; latitude from, to.
+EXTENTS = {
+    "FAULT1A": (-123.811, -115.703, 33.339, 39.123),
+    "FAULT1B": (-120.973, -115.271, 32.568, 35.696),
+    "FAULT1C": (-124.217, -116.217, 35.136, 41.055),
+    "FAULT1D": (-124.433, -117.163, 32.487, 42.0),
+}
+
+POLYLINES = {"FAULT1A": 36, "FAULT1B": 81, "FAULT1C": 59, "FAULT1D": 61}
+# Polylines of 1, 2 and 3 segments, of 10 or more, and the longest.
+POLYLINE_LENGTHS = {1: 104, 2: 47, 3: 26, "10+": 7, "longest": 25}
+# Distinct end points by how many segments end there, and how many of them
+# are shared by segments of different colours.
+END_POINTS = {1: 453, 2: 413, 3: 7, 4: 2}
+MIXED_POINTS = 4
+
+# The only block in colour 6 and the box it fills.
+FOOTHILLS_BOX = (-121.507, -119.946, 37.305, 40.116)
+FOOTHILLS_ROWS = ("FAULT1D", 89, [8, 9, 8, 14, 9, 4])  # first row, polylines
+
+# The San Andreas, first and longest line: its first five and last three points.
+SAN_ANDREAS_HEAD = [(-123.811, 39.123), (-123.352, 38.663), (-123.028, 38.339),
+                    (-122.888, 38.136), (-122.595, 37.805)]
+SAN_ANDREAS_TAIL = [(-116.231, 33.811), (-116.0, 33.582), (-115.703, 33.339)]
+# FAULT1A 151 and FAULT1B 1 to 3, colour 13.
+ELSINORE = [(-117.676, 33.86), (-117.541, 33.784), (-117.379, 33.676), (-117.271, 33.595),
+            (-117.028, 33.352)]
+# FAULT1B 182 and FAULT1C 1 and 2, colour 2.
+OCEANIC = [(-120.622, 35.298), (-120.811, 35.433), (-120.973, 35.568), (-121.163, 35.676)]
+# FAULT1B 131, colour 4.
+GARLOCK_STEP = [(-118.0, 35.271), (-118.0, 35.285)]
+# Shared by segments of colours 4, 13 and 2, the colour-2 one drawn last.
+YUCCA = (-116.406, 34.136)
+
+# Where one fault ends on another: a vertex of both lines.
+GARLOCK_SAN_ANDREAS = (-118.921, 34.812)  # Garlock (west) on the San Andreas
+GARLOCK_EAST = (-116.879, 35.598)  # Garlock centre and east, Owl Lake, Panamint Valley
+HAYWARD_CALAVERAS = (-121.658, 37.234)
+BRAWLEY_IMPERIAL = (-115.5, 32.836)
+PITAS_SAN_CAYETANO = (-119.008, 34.422)
+LOS_OSOS_OCEANIC = (-120.457, 35.121)
+LITTLE_LAKE_SIERRA = (-117.912, 35.934)
+
+CLASS_COLOUR = {1: 4, 2: 2, 3: 13, 4: 13}
+COLOUR_NAMES = {4: "red", 2: "green", 13: "light magenta", 6: "brown"}
+
+
+class ToolError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- the source
+
+
+class Trace:
+    def __init__(self, fields):
+        self.cls = int(fields[1])
+        self.slip = float(fields[3])
+        self.name = fields[15]
+        values = [float(v) for v in fields[17].split()]
+        self.points = list(zip(values[0::2], values[1::2]))
+        if len(self.points) != int(fields[16]) or len(self.points) < 2:
+            raise ToolError(f"{self.name}: vertex count does not match")
+
+
+def read_traces(path):
+    traces = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            t = Trace(line.rstrip("\n").split("\t"))
+            if t.name in traces:
+                raise ToolError(f"two traces named {t.name}")
+            traces[t.name] = t
+    return traces
+
+
+def in_box(p, box):
+    return box[0] <= p[0] <= box[1] and box[2] <= p[1] <= box[3]
+
+
+def mapped_colour(trace, points):
+    colour = CLASS_COLOUR[trace.cls]
+    if colour == 13 and all(in_box(p, FOOTHILLS_BOX) for p in points):
+        return 6
+    return colour
+
+
+# ---------------------------------------------------------------- geometry
+
+
+def km(p, q):
+    dx = (p[0] - q[0]) * math.cos(math.radians((p[1] + q[1]) / 2))
+    return math.hypot(dx, p[1] - q[1]) * KM_PER_DEG
+
+
+def deg(p, q):
+    return math.hypot(p[0] - q[0], p[1] - q[1])
+
+
+def rnd(p):
+    return (round(p[0] + 0.0, 3) + 0.0, round(p[1] + 0.0, 3) + 0.0)
+
+
+def dedupe(points):
+    out = [points[0]]
+    for p in points[1:]:
+        if p != out[-1]:
+            out.append(p)
+    return out
+
+
+def project(p, points):
+    """Nearest place on the line to p: (segment index, parameter, point)."""
+    best = None
+    for i, (a, b) in enumerate(zip(points, points[1:])):
+        c = math.cos(math.radians((a[1] + b[1]) / 2))
+        ax, ay, bx, by, px, py = a[0] * c, a[1], b[0] * c, b[1], p[0] * c, p[1]
+        dx, dy = bx - ax, by - ay
+        len2 = dx * dx + dy * dy
+        t = 0.0 if len2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / len2))
+        q = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+        d = km(p, q)
+        if best is None or d < best[3]:
+            best = (i, t, q, d)
+    return best
+
+
+def sub_line(points, frm, to, log, what):
+    """The stretch of the line from the place nearest frm to the place nearest
+    to, its ends moved onto frm and to (None: the line's own end)."""
+    i1, t1 = 0, 0.0
+    i2, t2 = len(points) - 2, 1.0
+    if frm is not None:
+        i1, t1, _, d = project(frm, points)
+        if not isinstance(frm, Near):
+            log.snap(what, "start", frm, d)
+    if to is not None:
+        i2, t2, _, d = project(to, points)
+        if not isinstance(to, Near):
+            log.snap(what, "end", to, d)
+    if (i1, t1) >= (i2, t2):
+        raise ToolError(f"{what}: cut points in the wrong order")
+    a, b = points[i1], points[i1 + 1]
+    start = (a[0] + (b[0] - a[0]) * t1, a[1] + (b[1] - a[1]) * t1)
+    if frm is not None and not isinstance(frm, Near):
+        start = frm
+    a, b = points[i2], points[i2 + 1]
+    end = (a[0] + (b[0] - a[0]) * t2, a[1] + (b[1] - a[1]) * t2)
+    if to is not None and not isinstance(to, Near):
+        end = to
+    return dedupe([start] + points[i1 + 1:i2 + 1] + [end])
+
+
+def clip_segment(a, b, box):
+    """Liang-Barsky: the parameters (t0, t1) of a..b inside box, or None."""
+    t0, t1 = 0.0, 1.0
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    for p, q in ((-dx, a[0] - box[0]), (dx, box[1] - a[0]), (-dy, a[1] - box[2]),
+                 (dy, box[3] - a[1])):
+        if p == 0:
+            if q < 0:
+                return None
+        else:
+            r = q / p
+            if p < 0:
+                t0 = max(t0, r)
+            else:
+                t1 = min(t1, r)
+    return (t0, t1) if t0 <= t1 else None
+
+
+def on_edge(a, b, t, box):
+    """The point at t on a..b, exactly on the box edge it crosses there."""
+    x, y = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+    for edge, k in ((box[0], 0), (box[1], 0), (box[2], 1), (box[3], 1)):
+        if abs((x, y)[k] - edge) < 1e-9:
+            return (edge, y) if k == 0 else (x, edge)
+    return (x, y)
+
+
+def clip(points, box):
+    """The longest stretch of the line inside box, or []."""
+    pieces, current = [], []
+    for a, b in zip(points, points[1:]):
+        r = clip_segment(a, b, box)
+        if r is None:
+            if current:
+                pieces.append(current)
+                current = []
+            continue
+        t0, t1 = r
+        p = a if t0 == 0 else on_edge(a, b, t0, box)
+        q = b if t1 == 1 else on_edge(a, b, t1, box)
+        if current and current[-1] != p:
+            pieces.append(current)
+            current = []
+        if not current:
+            current = [p]
+        current.append(q)
+        if t1 < 1:
+            pieces.append(current)
+            current = []
+    if current:
+        pieces.append(current)
+    pieces = [dedupe(s) for s in pieces]
+    pieces = [s for s in pieces if len(s) >= 2]
+    if not pieces:
+        return []
+    return max(pieces, key=lambda s: sum(km(a, b) for a, b in zip(s, s[1:])))
+
+
+def chord_distance(p, a, b):
+    c = math.cos(math.radians((a[1] + b[1]) / 2))
+    ax, ay, bx, by, px, py = a[0] * c, a[1], b[0] * c, b[1], p[0] * c, p[1]
+    dx, dy = bx - ax, by - ay
+    len2 = dx * dx + dy * dy
+    if len2 == 0:
+        return math.hypot(px - ax, py - ay)
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / len2))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy) * KM_PER_DEG
+
+
+def simplify(points, fixed, k, what, log):
+    """k segments through the ends and the fixed vertex indices."""
+    keep = sorted({0, len(points) - 1} | set(fixed))
+    if len(keep) - 1 > k:
+        raise ToolError(f"{what}: {len(keep) - 1} fixed segments, more than {k}")
+    while len(keep) - 1 < k:
+        best = None
+        for a, b in zip(keep, keep[1:]):
+            for i in range(a + 1, b):
+                # Only FAULT1B 131 may be as short as the Garlock step.
+                if min(deg(points[a], points[i]), deg(points[i], points[b])) < MIN_SEGMENT:
+                    continue
+                d = chord_distance(points[i], points[a], points[b])
+                if best is None or d > best[0]:
+                    best = (d, i)
+        if best is None:
+            break
+        keep = sorted(keep + [best[1]])
+    line = [points[i] for i in keep]
+    dropped = max((chord_distance(points[i], points[a], points[b])
+                   for a, b in zip(keep, keep[1:]) for i in range(a + 1, b)), default=0.0)
+    splits = 0
+    while len(line) - 1 < k:
+        i = max(range(len(line) - 1), key=lambda j: (km(line[j], line[j + 1]), -j))
+        m = rnd(((line[i][0] + line[i + 1][0]) / 2, (line[i][1] + line[i + 1][1]) / 2))
+        if min(deg(m, line[i]), deg(m, line[i + 1])) < MIN_SEGMENT:
+            raise ToolError(f"{what}: segment too short to halve")
+        line.insert(i + 1, m)
+        splits += 1
+    log.shape(what, len(points), k, dropped, splits)
+    return line
+
+
+# ---------------------------------------------------------------- the plan
+
+
+class Near(tuple):
+    """A cut at the place of the trace nearest a point, which stays on the trace."""
+
+
+class T:
+    """A piece of one trace, or of sections joined end to end (a tuple of names),
+    cut at frm and to, with vertices forced through given points."""
+
+    def __init__(self, source, k, frm=None, to=None, through=(), clip=True):
+        self.sources = (source,) if isinstance(source, str) else tuple(source)
+        self.k, self.frm, self.to = k, frm, to
+        self.through, self.clip = tuple(through), clip
+
+
+class F:
+    """Fixed points: the stated rows, taken as they are. The source names the
+    trace they stand for (for the report and so it is used nowhere else)."""
+
+    def __init__(self, points, source):
+        self.points = list(points)
+        self.k = len(points) - 1
+        self.sources = (source,) if isinstance(source, str) else tuple(source)
+
+
+class L:
+    """One line of the table: pieces drawn end to end. colour and why: a fixed
+    colour that the class would not give, and the reason."""
+
+    def __init__(self, *pieces, colour=None, why=None):
+        self.pieces, self.colour, self.why = pieces, colour, why
+
+    @property
+    def k(self):
+        return sum(p.k for p in self.pieces)
+
+
+def line(source, k, **kw):
+    return L(T(source, k, **kw))
+
+
+SAN_ANDREAS = ("San Andreas (North Coast)", "San Andreas (Peninsula)",
+               "San Andreas (Santa Cruz Mountains)", "San Andreas (Creeping)",
+               "San Andreas (Parkfield)", "San Andreas (Cholame)", "San Andreas (Carrizo)",
+               "San Andreas (Big Bend)", "San Andreas (Mojave, north)",
+               "San Andreas (Mojave, south)", "San Andreas (San Bernardino, north)",
+               "San Andreas (San Bernardino, south)",
+               "San Andreas (San Gorgonio Pass - Garnet Hill)", "San Andreas (Coachella)")
+
+ELSINORE_WHY = "the stated Elsinore line (sections of 5 mm/yr)"
+OCEANIC_WHY = "the stated Oceanic line (0.39 mm/yr)"
+SAN_ANDREAS_WHY = "the San Andreas is one red line, San Gorgonio Pass (4 mm/yr) included"
+YUCCA_WHY = "the red one of the three lines that meet at (-116.406, 34.136)"
+
+# Per block, in table order: the lines and their segment counts. The comment
+# gives the block's rows.
+PLAN = {
+    "FAULT1A": [
+        # 1-25
+        (4, [L(F(SAN_ANDREAS_HEAD, SAN_ANDREAS),
+               T(SAN_ANDREAS, 19, frm=SAN_ANDREAS_HEAD[-1], to=SAN_ANDREAS_TAIL[0],
+                 through=[GARLOCK_SAN_ANDREAS], clip=False),
+               F(SAN_ANDREAS_TAIL, SAN_ANDREAS), colour=4, why=SAN_ANDREAS_WHY)]),
+        # 26-31
+        (2, [line(("Greenville (south)", "Greenville (north)"), 6)]),
+        # 32-50
+        (13, [line("San Luis Range (extended)", 5), line("Monterey Bay - Tularcitos", 4),
+              line("Zayante - Vergeles", 3), line("San Joaquin Hills", 2),
+              line("Pilarcitos", 3), line("Las Positas", 1), line("Clayton", 1)]),
+        # 51-117
+        (2, [line("Hosgri", 5), line("San Gregorio (south)", 6),
+             line(("Concord", "Green Valley", "Hunting Creek - Berryessa"), 10),
+             line("Ortigalita (south)", 3), line("Oak Ridge (onshore)", 7),
+             line("Newport - Inglewood", 6), line("Palos Verdes", 8), line("West Napa", 4),
+             line("Sargent", 3), line("Raymond", 2), line("Great Valley 13 (Coalinga)", 1),
+             line("Ortigalita (north)", 5), line("Cucamonga", 4), line("Chino", 2),
+             line("Great Valley 10 (Panoche)", 1)]),
+        # 118-124
+        (4, [line(("Hayward (south, extension)", "Hayward (south)", "Hayward (north)",
+                   "Rodgers Creek - Healdsburg"), 7, frm=HAYWARD_CALAVERAS)]),
+        # 125-131
+        (2, [line("Whittier", 3, frm=Near(ELSINORE[0])), line("Mount Diablo (south)", 4)]),
+        # 132-151
+        (13, [line("Compton", 4), line("Sierra Madre", 5), line("Verdugo", 1),
+              line("Puente Hills (Santa Fe Springs)", 1), line("Puente Hills (Coyote Hills)", 2),
+              line("Monte Vista - Shannon", 3), line("Peralta Hills", 2), line("Yorba Linda", 1),
+              L(F(ELSINORE[:2], ("Whittier", "Elsinore (Glen Ivy)")), colour=13,
+                why=ELSINORE_WHY)]),
+    ],
+    "FAULT1B": [
+        # 1-24
+        (13, [L(F(ELSINORE[1:], ("Elsinore (Glen Ivy)", "Elsinore (stepover)",
+                                 "Elsinore (Temecula)")), colour=13, why=ELSINORE_WHY),
+              line("San Felipe", 5), line("Elysian Park (lower)", 1),
+              line("Santa Ynez River", 3), line("Camp Rock", 2), line("San Mateo", 1),
+              line("Carlsbad Ridge", 1), line("Lausuen Knoll", 1), line("Catalina", 2),
+              line("Anaheim", 1), line("Richfield", 1), line("Santa Monica Bay", 1),
+              line("San Pedro Escarpment", 1), line("Redondo Canyon", 1)]),
+        # 25-32
+        (2, [line("Elsinore (Julian)", 1), line("Calico - Hidalgo", 4), line("Pleito", 2),
+             line("Extra", 1)]),
+        # 33-53
+        (4, [line(("San Jacinto (San Bernardino)", "San Jacinto (San Jacinto Valley)",
+                   "San Jacinto (stepover)", "San Jacinto (Anza)", "San Jacinto (Clark)"), 14),
+             line("San Cayetano", 6, through=[PITAS_SAN_CAYETANO]), line("Cerro Prieto", 1)]),
+        # 54-55
+        (2, [line("Elmore Ranch", 1),
+             line(("Earthquake Valley (north)", "Earthquake Valley (center)",
+                   "Earthquake Valley (south)"), 1)]),
+        # 56-67
+        (4, [line("Santa Susana", 6),
+             line(("San Jacinto (Coyote Creek)", "San Jacinto (Borrego)",
+                   "San Jacinto (Superstition Mountain)"), 5),
+             line("Santa Susana (east, connector)", 1)]),
+        # 68-99
+        (13, [line("Mission Ridge - Arroyo Parida - Santa Ana", 3),
+              line("Johnson Valley (north)", 2), line("Homestead Valley", 1),
+              line("Burnt Mountain", 1, to=YUCCA), line("Blue Cut", 1), line("Ludlow", 4),
+              line("Crafton Hills", 2), line("Kickapoo", 1), line("Gravel Hills - Harper Lake", 1),
+              line("Hector Mine", 1), line("Bullion Mountains", 2), line("Cleghorn Lake", 1),
+              line("Cleghorn Pass", 1), line("Sheephole", 1), line("Joshua Tree (seismicity)", 1),
+              line("Lake Peak", 1), line("Emerson - Copper Mountain", 3),
+              line("Reservoir Canyon", 2), line("Carlsbad", 3)]),
+        # 100
+        (2, [line("Laguna Salada", 1)]),
+        # 101-107
+        (4, [line("Pitas Point", 4, frm=PITAS_SAN_CAYETANO),
+             line("Brawley", 3, to=BRAWLEY_IMPERIAL)]),
+        # 108-118
+        (13, [line("San Gabriel", 2), line("North Frontal (west)", 3), line("Cleghorn", 1),
+              line("Red Hill", 1), line("Fontana (seismicity)", 1), line("San Jose", 1),
+              line("Clamshell - Sawpit", 1), line("Walnut Creek", 1)]),
+        # 119-127
+        (2, [line(("Santa Ynez (west)", "Santa Ynez (east)"), 5), line("Morongo Valley", 1),
+             line("Superstition Hills", 1), line("Red Mountain", 2)]),
+        # 128-150: the Garlock's step is row 131.
+        (4, [L(T("Garlock (west)", 3, frm=GARLOCK_SAN_ANDREAS, to=GARLOCK_STEP[0]),
+               F(GARLOCK_STEP, ("Garlock (west)", "Garlock (center)")),
+               T("Garlock (center)", 8, frm=GARLOCK_STEP[1], to=GARLOCK_EAST)),
+             line("Imperial", 4, through=[BRAWLEY_IMPERIAL]), line("Cox Ranch", 5),
+             L(T("Eureka Peak", 2, to=YUCCA), colour=4, why=YUCCA_WHY)]),
+        # 151-157
+        (2, [line("Garlock (east)", 1, frm=GARLOCK_EAST), line("San Gorgonio Pass", 2),
+             line("Lenwood - Lockhart - Old Woman Springs", 2),
+             line("Pisgah - Bullion Mountain - Mesquite Lake", 1),
+             line("Sierra Madre (San Fernando)", 1)]),
+        # 158-169
+        (13, [line("Santa Cruz - San Clemente", 1), line("White Wolf", 1), line("San Juan", 2),
+              line("Big Pine (east)", 1), line("Pine Mountain", 2),
+              line("Los Osos", 3, to=LOS_OSOS_OCEANIC), line("North Frontal (east)", 1),
+              line("Malibu Coast", 1)]),
+        # 170-182: the Oceanic line is the last nine.
+        (2, [line("Mission Creek", 1), line("Elsinore (Coyote Mountains)", 1),
+             line("Pinto Mountain", 2, through=[YUCCA]),
+             L(T("Oceanic - West Huasna", 8, to=OCEANIC[0], through=[LOS_OSOS_OCEANIC]),
+               F(OCEANIC[:2], "Oceanic - West Huasna"), colour=2, why=OCEANIC_WHY)]),
+    ],
+    "FAULT1C": [
+        # 1-16
+        (2, [L(F(OCEANIC[1:], "Oceanic - West Huasna"), colour=2, why=OCEANIC_WHY),
+             line(("Fish Lake Valley", "Death Valley (Fish Lake Valley)", "Death Valley (north)",
+                   "Death Valley (Black Mountains)", "Death Valley (south)"), 5),
+             line("Owens Valley", 1), line("Panamint Valley", 3, to=GARLOCK_EAST),
+             line("Hunter Mountain - Saline Valley", 2), line("White Mountains", 2),
+             line("Owl Lake", 1, frm=GARLOCK_EAST)]),
+        # 17-24
+        (4, [line(("Calaveras (south, Paicines)", "Calaveras (south)", "Calaveras (center)",
+                   "Calaveras (north)"), 8, through=[HAYWARD_CALAVERAS])]),
+        # 25-155
+        (13, [line("Rinconada", 5),
+              line(("Sierra Nevada (south)", "Sierra Nevada (north)"), 7,
+                   through=[LITTLE_LAKE_SIERRA]),
+              line(("Kern Canyon (south)", "Kern Canyon (north)"), 5),
+              line("Chico Monocline", 2), line("Eaton Roughs", 4),
+              line("Kern Canyon (Lake Isabella)", 2), line("Round Valley", 6),
+              line("Corning", 3), line("Susanville - Eagle Lake (unnamed, proxy)", 2),
+              line(("Point Reyes (connector)", "Point Reyes"), 6), line("Mad River", 5),
+              line("South Mono (proxy)", 5), line("Great Valley 6 (Midland)", 3),
+              line("Silver Creek", 5), line("Airport Lake", 2),
+              line("Lake Isabella (seismicity)", 3), line("Towne Pass", 6),
+              line("McKinleyville", 2), line("Franklin", 1), line("Southampton", 1),
+              line("Quien Sabe", 1), line("Mission (connected)", 1), line("Bennett Valley", 2),
+              line("Collayomi", 2), line(("Great Valley 1", "Great Valley 2"), 1),
+              line("Red Bluff", 3), line("Battle Creek", 2), line("Inks Creek - Hooker Dome", 2),
+              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA), line("Paxton Ranch", 3),
+              line("Ash Hill", 2), line("Tin Mountain", 5), line("Dry Mountain", 2),
+              line("Fish Slough", 3), line("Hartley Springs", 2), line("Silver Lake", 1),
+              line("Rock Valley", 2), line("Red Pass", 1), line("Los Medanos - Roe Island", 3),
+              line("Midway", 1), line("Great Valley 8 (Quinto)", 1),
+              line("Great Valley 3a (Dunnigan Hills)", 2), line("Mono Lake", 2),
+              line("Robinson Creek", 2), line("Bear Creek", 1), line("Rocky Ledge", 2),
+              line("Walker Spring", 2), line("Pittville", 1), line("Likely", 1),
+              line("Big Valley (unnamed, proxy)", 1), line("Noyo Basin", 1)]),
+    ],
+    "FAULT1D": [
+        # 1-20
+        (13, [line("Lost Man", 1), line("Grogan", 1), line("Russ", 2), line("Table Bluff", 1),
+              line("Fickle Hill", 1), line("King Range", 2), line("Bear River", 2),
+              line("Surpur Creek", 1), line("Cedar Mountain - Mahogany Mountain", 1),
+              line("Gillem - Big Crack", 1), line("Mayfield", 1), line("McArthur", 1),
+              line("Surprise Valley", 3), line("Davis Creek", 1),
+              line("Channel Islands (ramp)", 1)]),
+        # 21-48
+        (2, [line(("Hunting Creek - Bartlett Springs (connector)", "Bartlett Springs"), 11),
+             line("Honey Lake", 1), line("Trinidad", 2),
+             line(("Genoa (south)", "Genoa (north)"), 6), line("Mount Rose", 1),
+             line("Hilton Creek", 3), line("Almanor", 1),
+             line("Great Valley 3 (Mysterious Ridge)", 1),
+             line("Great Valley 4a (Trout Creek)", 1), line("Great Valley 4b (Gordon Valley)", 1)]),
+        # 49-67
+        (4, [line(("San Andreas (North Coast)", "San Andreas (Offshore)"), 8,
+                  frm=SAN_ANDREAS_HEAD[0]),
+             line("Maacama", 4), line("San Gregorio (north)", 6), line("Mendocino", 1)]),
+        # 68-88
+        (2, [line("San Diego Trough (north)", 4), line("Big Lagoon", 2),
+             line(("Little Salmon (offshore)", "Little Salmon (onshore)"), 5),
+             line("Antelope Valley", 1), line("Great Valley 5 (Pittsburg - Kirby Hills)", 1),
+             line("Great Valley 9 (Laguna Seca)", 1), line("Great Valley 11", 1),
+             line("Great Valley 12", 1), line("Great Valley 14 (Kettleman Hills)", 1),
+             line("Mount Diablo (north)", 1), line("Warm Springs Valley", 3)]),
+        # 89-140: the slow faults of the foothills box.
+        (6, [line("Great Valley 7 (Orestimba)", 8), line("West Tahoe", 9),
+             line("Incline Village", 8), line("Swain Ravine - Spenceville", 14),
+             line("North Tahoe", 9), line("Skinner Flat", 4)]),
+        # 141-159
+        (13, [line("Oceanside", 6), line("Anacapa - Dume", 1), line("Goose Lake", 2),
+              line("Santa Cruz Island", 3), line("Simi - Santa Rosa", 1),
+              line("Malibu Coast (extension)", 1), line("Holser", 1), line("Del Valle", 1),
+              line("Sisar", 1), line("San Vicente", 1), line("North Salt Lake", 1)]),
+        # 160-166
+        (2, [line("Rose Canyon", 1), line("Hat Creek", 3), line("Coronado Bank", 1),
+             line("Garberville - Briceland", 2)]),
+    ],
+}
+
+
+# ---------------------------------------------------------------- building
+
+
+class Log:
+    def __init__(self):
+        self.snaps, self.shapes, self.overrides, self.joins = [], [], [], []
+        self.fixed, self.extents = [], []
+
+    def snap(self, what, where, point, d):
+        self.snaps.append((what, where, point, d))
+
+    def shape(self, what, vertices, k, dropped, splits):
+        self.shapes.append((what, vertices, k, dropped, splits))
+
+
+def join_sections(traces, names, what, log):
+    parts = [list(traces[n].points) for n in names]
+    if len(parts) > 1:
+        a, b = parts[0], parts[1]
+        options = [(km(x[-1], y[0]), x, y) for x in (a, a[::-1]) for y in (b, b[::-1])]
+        _, parts[0], parts[1] = min(options, key=lambda o: o[0])
+    line = list(parts[0])
+    for name, part in zip(names[1:], parts[1:]):
+        if km(line[-1], part[-1]) < km(line[-1], part[0]):
+            part = part[::-1]
+        gap = km(line[-1], part[0])
+        if gap > 2.5:
+            raise ToolError(f"{what}: {name} is {gap:.2f} km from the section before")
+        if gap > 0:
+            log.joins.append((what, name, gap))
+        # Sections that do not quite meet are bridged, not moved.
+        line.extend(part[1:] if gap == 0 else part)
+    return line
+
+
+def build_piece(piece, traces, box, what, log):
+    if isinstance(piece, F):
+        return [rnd(p) for p in piece.points]
+    points = join_sections(traces, piece.sources, what, log)
+    if piece.clip:
+        points = clip(points, box)
+        if not points:
+            raise ToolError(f"{what}: nothing inside the table's extents")
+    if piece.frm is not None or piece.to is not None:
+        points = sub_line(points, piece.frm, piece.to, log, what)
+    points = dedupe([rnd(p) for p in points])
+    for p in piece.through:
+        i, t, _, d = project(p, points)
+        log.snap(what, "through", p, d)
+        # A vertex within 0.3 km gives way to the point; else it goes in between.
+        j = i if t < 0.5 else i + 1
+        if 0 < j < len(points) - 1 and km(points[j], p) < 0.3:
+            points[j] = p
+        else:
+            points.insert(i + 1, p)
+    points = dedupe(points)
+    fixed = [points.index(p) for p in piece.through]
+    return simplify(points, fixed, piece.k, what, log)
+
+
+def describe(entry):
+    names = []
+    for p in entry.pieces:
+        for s in p.sources:
+            if s not in names:
+                names.append(s)
+    return names[0] if len(names) == 1 else f"{names[0]} .. {names[-1]}"
+
+
+def build_table(name, traces, uses, log):
+    """[Row] in table order."""
+    rows, box = [], EXTENTS[name]
+    blocks = PLAN[name]
+    got = [(c, sum(e.k for e in es)) for c, es in blocks]
+    if got != BLOCKS[name]:
+        raise ToolError(f"{name}: planned blocks {got} are not {BLOCKS[name]}")
+    for colour, entries in blocks:
+        for entry in entries:
+            what = f"{name} {describe(entry)}"
+            for p in entry.pieces:
+                cut = isinstance(p, F) or p.frm is not None or p.to is not None
+                for s in p.sources:
+                    if s not in traces:
+                        raise ToolError(f"{what}: no trace named {s}")
+                    uses.setdefault(s, []).append((id(entry), cut, what))
+            piece_box = box
+            if colour == 6:
+                piece_box = (max(box[0], FOOTHILLS_BOX[0]), min(box[1], FOOTHILLS_BOX[1]),
+                             max(box[2], FOOTHILLS_BOX[2]), min(box[3], FOOTHILLS_BOX[3]))
+            points = []
+            for piece in entry.pieces:
+                if isinstance(piece, F):
+                    for p in piece.points:
+                        d = min(project(p, traces[s].points)[3] for s in piece.sources)
+                        log.fixed.append((what, p, d))
+                part = build_piece(piece, traces, piece_box, what, log)
+                if points and points[-1] != part[0]:
+                    raise ToolError(f"{what}: pieces do not meet at {points[-1]}")
+                points = points + part[1:] if points else part
+            first = entry.pieces[0]
+            natural = None
+            if isinstance(first, T):
+                natural = mapped_colour(traces[first.sources[0]], points)
+                if natural == 13 and any(in_box(p, FOOTHILLS_BOX) for p in points):
+                    raise ToolError(f"{what}: a slow fault partly in the foothills box")
+            if entry.colour is not None:
+                if entry.colour != colour:
+                    raise ToolError(f"{what}: colour {entry.colour} in a block of {colour}")
+                classes = sorted({traces[s].cls for p in entry.pieces for s in p.sources})
+                log.overrides.append((what, colour, entry.why, classes))
+            elif natural != colour:
+                raise ToolError(f"{what}: the class gives colour {natural}, the block {colour}")
+            label = describe(entry)
+            for a, b in zip(points, points[1:]):
+                rows.append([a, b, colour, label])
+                label = None
+    return rows
+
+
+def check_uses(uses):
+    for name, entries in uses.items():
+        if len({e for e, _, _ in entries}) > 1 and not all(cut for _, cut, _ in entries):
+            raise ToolError(f"{name} is used whole in more than one line: "
+                            + "; ".join(w for _, _, w in entries))
+
+
+def replace_point(tables, old, new):
+    for rows in tables.values():
+        for r in rows:
+            for k in (0, 1):
+                if r[k] == old:
+                    r[k] = new
+
+
+def meet_extents(tables, log, fixed_points):
+    """Moves the outermost point of a table onto an extent the traces miss."""
+    for name, rows in tables.items():
+        want = EXTENTS[name]
+        for side, (k, pick) in enumerate(((0, min), (0, max), (1, min), (1, max))):
+            points = [p for r in rows for p in r[:2]]
+            have = pick(p[k] for p in points)
+            if have == want[side]:
+                continue
+            if pick(have, want[side]) == have:
+                raise ToolError(f"{name}: reaches {have} beyond its extent {want[side]}")
+            old = next(p for p in points if p[k] == have)
+            if old in fixed_points:
+                raise ToolError(f"{name}: would have to move the fixed point {old}")
+            new = (want[side], old[1]) if k == 0 else (old[0], want[side])
+            replace_point(tables, old, new)
+            log.extents.append((name, old, new, km(old, new)))
+
+
+def seg_len(r):
+    return math.hypot(r[1][0] - r[0][0], r[1][1] - r[0][1])
+
+
+def polylines(rows):
+    """[(first row index, last row index)] over consecutive rows that join."""
+    lines = []
+    for i, r in enumerate(rows):
+        if i and rows[i - 1][1] == r[0]:
+            lines[-1][1] = i
+        else:
+            lines.append([i, i])
+    return lines
+
+
+def check(tables):
+    """Every invariant of the tables; returns the statistics for the report."""
+    everything, owner = [], []
+    for name in TABLES:
+        rows = tables[name]
+        runs = []
+        for r in rows:
+            if r[2] not in COLOUR_NAMES:
+                raise ToolError(f"{name}: colour {r[2]}")
+            if runs and runs[-1][0] == r[2]:
+                runs[-1][1] += 1
+            else:
+                runs.append([r[2], 1])
+        if [tuple(x) for x in runs] != BLOCKS[name]:
+            raise ToolError(f"{name}: blocks {runs}")
+        xs = [p[0] for r in rows for p in r[:2]]
+        ys = [p[1] for r in rows for p in r[:2]]
+        if (min(xs), max(xs), min(ys), max(ys)) != EXTENTS[name]:
+            raise ToolError(f"{name}: extents {(min(xs), max(xs), min(ys), max(ys))}")
+        for i, r in enumerate(rows):
+            for p in r[:2]:
+                if rnd(p) != p:
+                    raise ToolError(f"{name} {i + 1}: more than three decimals")
+        everything += rows
+        owner += [(name, i + 1) for i in range(len(rows))]
+
+    seen = set()
+    for (name, i), r in zip(owner, everything):
+        if r[0] == r[1]:
+            raise ToolError(f"{name} {i}: zero length")
+        if (r[0], r[1]) in seen or (r[1], r[0]) in seen:
+            raise ToolError(f"{name} {i}: segment drawn twice")
+        seen.add((r[0], r[1]))
+
+    lines = polylines(everything)
+    for a, b in lines:
+        if len({r[2] for r in everything[a:b + 1]}) > 1:
+            raise ToolError(f"{owner[a]}: a polyline changes colour")
+        vertices = [everything[a][0]] + [r[1] for r in everything[a:b + 1]]
+        if len(set(vertices)) != len(vertices):
+            raise ToolError(f"{owner[a]}: a polyline comes back to a point of its own")
+
+    def row(name, i):
+        return everything[owner.index((name, i))]
+
+    def chain(name, first, last):
+        rs = [row(name, i) for i in range(first, last + 1)]
+        return [rs[0][0]] + [r[1] for r in rs]
+
+    # Crossings of table boundaries: A-B and B-C, never C-D.
+    crossings = [row(a, len(tables[a]))[1] == row(b, 1)[0] for a, b in zip(TABLES, TABLES[1:])]
+    if crossings != [True, True, False]:
+        raise ToolError(f"polylines across table boundaries: {crossings}")
+    per_table = {}
+    for name in TABLES:
+        per_table[name] = len(polylines(tables[name]))
+    if per_table != POLYLINES:
+        raise ToolError(f"polylines per table {per_table}, not {POLYLINES}")
+
+    sa = chain("FAULT1A", 1, 25)
+    if sa[:5] != SAN_ANDREAS_HEAD or sa[-3:] != SAN_ANDREAS_TAIL:
+        raise ToolError("FAULT1A 1-25: not through the San Andreas points")
+    lengths = [b - a + 1 for a, b in lines]
+    if lengths[0] != 25 or max(lengths[1:]) >= 25:
+        raise ToolError("FAULT1A 1-25: not the one longest polyline")
+    if chain("FAULT1A", 151, 151) + chain("FAULT1B", 1, 3)[1:] != ELSINORE:
+        raise ToolError("FAULT1A 151, FAULT1B 1-3: not the stated points")
+    if row("FAULT1A", 150)[1] == row("FAULT1A", 151)[0] or row("FAULT1B", 3)[1] == row(
+            "FAULT1B", 4)[0]:
+        raise ToolError("FAULT1A 151 - FAULT1B 3: not one polyline of its own")
+    if chain("FAULT1B", 182, 182) + chain("FAULT1C", 1, 2)[1:] != OCEANIC:
+        raise ToolError("FAULT1B 182, FAULT1C 1-2: not the stated points")
+    if (row("FAULT1B", 173)[1] == row("FAULT1B", 174)[0]
+            or any(row("FAULT1B", i)[1] != row("FAULT1B", i + 1)[0] for i in range(174, 182))
+            or row("FAULT1C", 2)[1] == row("FAULT1C", 3)[0]):
+        raise ToolError("FAULT1B 174 - FAULT1C 2: not one polyline of its own")
+    step = row("FAULT1B", 131)
+    if [step[0], step[1]] != GARLOCK_STEP or step[2] != 4:
+        raise ToolError("FAULT1B 131: not the stated segment")
+    short = [(seg_len(r), o) for r, o in zip(everything, owner) if r is not step]
+    shortest = min(short)[0]
+    if shortest <= seg_len(step):
+        bad = ", ".join(f"{o[0]} {o[1]} ({d:.4f})" for d, o in sorted(short) if d <= seg_len(step))
+        raise ToolError(f"segments as short as FAULT1B 131 or shorter: {bad}")
+    table, first, counts = FOOTHILLS_ROWS
+    block = [row(table, i) for i in range(first, first + sum(counts))]
+    brown = [r for r in everything if r[2] == 6]
+    if block != brown or [b - a + 1 for a, b in polylines(block)] != counts:
+        raise ToolError(f"{table} {first}: not the colour-6 block of {counts}")
+    bxs = [p[0] for r in block for p in r[:2]]
+    bys = [p[1] for r in block for p in r[:2]]
+    if (min(bxs), max(bxs), min(bys), max(bys)) != FOOTHILLS_BOX:
+        raise ToolError(f"{table} {first}: box {(min(bxs), max(bxs), min(bys), max(bys))}")
+    at = [r for r in everything if YUCCA in r[:2]]
+    if sorted({r[2] for r in at}) != [2, 4, 13] or at[-1][2] != 2:
+        raise ToolError(f"{YUCCA}: colours {[r[2] for r in at]}")
+
+    have = {k: sum(1 for n in lengths if n == k) for k in (1, 2, 3)}
+    have["10+"] = sum(1 for n in lengths if n >= 10)
+    have["longest"] = max(lengths)
+    if have != POLYLINE_LENGTHS:
+        raise ToolError(f"polyline lengths {have}, not {POLYLINE_LENGTHS}")
+    degree, colours = {}, {}
+    for r in everything:
+        for p in r[:2]:
+            degree[p] = degree.get(p, 0) + 1
+            colours.setdefault(p, set()).add(r[2])
+    by_degree = {}
+    for n in degree.values():
+        by_degree[n] = by_degree.get(n, 0) + 1
+    mixed = sum(1 for c in colours.values() if len(c) > 1)
+    if by_degree != END_POINTS or mixed != MIXED_POINTS:
+        raise ToolError(f"end points by segments {by_degree}, {mixed} of mixed colours;"
+                        f" not {END_POINTS}, {MIXED_POINTS}")
+    return {
+        "per_table": per_table,
+        "lengths": lengths,
+        "degree": degree,
+        "mixed": sorted((p, sorted(c)) for p, c in colours.items() if len(c) > 1),
+        "shortest": shortest,
+    }
+
+
+def build(traces):
+    log, uses = Log(), {}
+    tables = {name: build_table(name, traces, uses, log) for name in TABLES}
+    check_uses(uses)
+    fixed_points = set(SAN_ANDREAS_HEAD + SAN_ANDREAS_TAIL + ELSINORE + OCEANIC + GARLOCK_STEP
+                       + [YUCCA])
+    meet_extents(tables, log, fixed_points)
+    return tables, log
+
+
+# ---------------------------------------------------------------- output
+
+
+def num(v):
+    s = f"{v:.3f}".rstrip("0")
+    return s + "0" if s.endswith(".") else s
+
+
+HEADER = """\
+// {table}: part {part} of the four-part ordered list of California fault
+// traces, {count} segments in colour blocks, drawn by {op}.
+// Generated; do not edit by hand. Regenerate from the repository root:
+//   python3 tools/gen_faults.py ../shared/data/faults/ca_faults_nshm23.txt viewer/layers
+//
+// Derived from the U.S. Geological Survey's fault sections of the National
+// Seismic Hazard Model 2023 (NSHM23 fault sections database v3, Hatem et al.
+// 2022, doi:10.1038/s41597-022-01609-7) and the preferred slip rates of the
+// NSHM23 geologic deformation model v1.0, as kept in the OpenSHA repository.
+// Credit: U.S. Geological Survey. USGS data are in the U.S. public domain.
+//
+// One segment a row, {{x1, y1, x2, y2, colour}}: degrees, longitude negative
+// west, three decimals at most. Colours and how they were chosen: docs/faults.md.
+"""
+
+
+def write_table(path, name, rows):
+    part = TABLES.index(name) + 1
+    array = "kFault" + name[-2:]
+    out = [HEADER.format(table=name, part=part, count=len(rows), op=OPERATIONS[name]),
+           '#include "viewer/layers/fault_lines.h"', "", "namespace quavis {",
+           "namespace {", "", f"constexpr ColouredSegment {array}[] = {{"]
+    lines = polylines(rows)
+    starts = {a: b for a, b in lines}
+    for i, r in enumerate(rows):
+        if r[3] is not None or i in starts:
+            end = next(b for a, b in lines if a <= i <= b)
+            span = f"{i + 1}" if i == end else f"{i + 1}-{end + 1}"
+            if r[3] is not None:
+                out.append(f"    // {span} {r[3]}")
+        (x1, y1), (x2, y2) = r[0], r[1]
+        out.append(f"    {{{num(x1)}f, {num(y1)}f, {num(x2)}f, {num(y2)}f, {r[2]}}},")
+    out += ["};", "", "}  // namespace", "",
+            f"const ColouredSegmentTable kFaultLines{name[-2:]}{{{array}}};", "",
+            "}  // namespace quavis", ""]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(out))
+
+
+# ---------------------------------------------------------------- report
+
+
+def report(tables, log, stats, source):
+    p = print
+    p(f"gen_faults: {', '.join(TABLES)} from {os.path.basename(source)}")
+    p("  blocks, extents, telling rows and invariants: all kept")
+    lengths = stats["lengths"]
+    hist = {k: sum(1 for n in lengths if n == k) for k in (1, 2, 3)}
+    p(f"  polylines: {len(lengths)} ({', '.join(str(stats['per_table'][t]) for t in TABLES)});"
+      f" 1 segment: {hist[1]}, 2: {hist[2]}, 3: {hist[3]},"
+      f" 4-9: {sum(1 for n in lengths if 4 <= n <= 9)}, 10 or more:"
+      f" {sum(1 for n in lengths if n >= 10)}; longest {max(lengths)}")
+    deg = stats["degree"]
+    by = {k: sum(1 for v in deg.values() if v == k) for k in range(1, 6)}
+    p(f"  end points: {len(deg)}; {by[1]} end one segment, {by[2]} join two,"
+      f" {by[3]} three, {by[4]} four, {sum(1 for v in deg.values() if v > 4)} more")
+    p(f"  points shared by segments of different colours: {len(stats['mixed'])}")
+    for pt, cs in stats["mixed"]:
+        p(f"    ({num(pt[0])}, {num(pt[1])}): colours {', '.join(map(str, cs))}")
+    p(f"  shortest segment other than FAULT1B 131: {stats['shortest']:.4f} degree")
+    p("  fixed points, distance from the trace they stand for:")
+    for what, pt, d in log.fixed:
+        p(f"    {what}: ({num(pt[0])}, {num(pt[1])}) {d:.2f} km")
+    p("  line ends and forced vertices moved onto a point, and how far:")
+    for what, where, pt, d in log.snaps:
+        p(f"    {what}: {where} ({num(pt[0])}, {num(pt[1])}) {d:.2f} km")
+    p("  sections joined across a gap:")
+    for what, name, gap in log.joins:
+        p(f"    {what}: {name} {gap:.2f} km")
+    if not log.joins:
+        p("    none")
+    p("  extents met by moving a point:")
+    for name, old, new, d in log.extents:
+        p(f"    {name}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
+          f" {d:.2f} km")
+    if not log.extents:
+        p("    none")
+    p("  lines with fewer vertices than segments (longest segments halved):")
+    split = [s for s in log.shapes if s[4]]
+    for what, vertices, k, dropped, splits in split:
+        p(f"    {what}: {k - splits} segments from the trace, {splits} halved to make {k}")
+    if not split:
+        p("    none")
+    worst = max(log.shapes, key=lambda s: s[3])
+    p(f"  largest distance of a dropped vertex from the simplified line: {worst[3]:.2f} km"
+      f" ({worst[0]})")
+    p("  colours fixed against the slip-rate rule:")
+    for what, colour, why, classes in log.overrides:
+        p(f"    {what}: {colour} ({COLOUR_NAMES[colour]}), class {'/'.join(map(str, classes))}:"
+          f" {why}")
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        traces = read_traces(argv[1])
+        tables, log = build(traces)
+        stats = check(tables)
+    except ToolError as e:
+        print(f"gen_faults: {e}", file=sys.stderr)
+        return 1
+    for name in TABLES:
+        write_table(os.path.join(argv[2], name.lower() + ".cpp"), name, tables[name])
+    report(tables, log, stats, argv[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
