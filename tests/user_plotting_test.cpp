@@ -89,7 +89,7 @@ TEST(PlotTarget, DrawsAWhiteDiscWithABlackCentreAtThePoint) {
   const PixelPoint c = InAc({-118.225f, 34.125f});
   EXPECT_EQ(s.Pixel(c.x, c.y), 0) << "black centre";
   EXPECT_EQ(s.Pixel(c.x + 3, c.y), 0);
-  for (const auto [dx, dy] : {std::pair{15, 0}, {-15, 0}, {0, 15}, {0, -15}, {26, 0}, {0, -26}}) {
+  for (const auto& [dx, dy] : {std::pair{15, 0}, {-15, 0}, {0, 15}, {0, -15}, {26, 0}, {0, -26}}) {
     EXPECT_EQ(s.Pixel(c.x + dx, c.y + dy), 15) << dx << "," << dy;
   }
   // Equal radius on both axes, and nothing past it.
@@ -323,7 +323,7 @@ TEST(ChooseSquare, TwoSquaresShowTheStateAndSanFranciscoSideBySide) {
   EXPECT_EQ(s.At(-122.45f, 37.76f), 0) << "the city";
   EXPECT_EQ(s.At(-122.33f, 37.8f), 3) << "the Bay";
   // Squares 2 and 3 keep the empty map of LN; shared frames stay yellow.
-  for (const auto [x, y] : {std::pair{480, 140}, {160, 370}}) EXPECT_EQ(s.Pixel(x, y), 0);
+  for (const auto& [x, y] : {std::pair{480, 140}, {160, 370}}) EXPECT_EQ(s.Pixel(x, y), 0);
   EXPECT_EQ(s.Pixel(321, 100), 14);
   EXPECT_EQ(s.Pixel(321, 300), 14);
   EXPECT_EQ(s.Pixel(100, 255), 14);
