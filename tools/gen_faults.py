@@ -317,7 +317,7 @@ class T:
 
 
 class F:
-    """Fixed points: the stated rows, taken as they are. The source names the
+    """Fixed points: rows of the map that are given, taken as they are. The source names the
     trace they stand for (for the report and so it is used nowhere else)."""
 
     def __init__(self, points, source):
@@ -350,8 +350,8 @@ SAN_ANDREAS = ("San Andreas (North Coast)", "San Andreas (Peninsula)",
                "San Andreas (San Bernardino, south)",
                "San Andreas (San Gorgonio Pass - Garnet Hill)", "San Andreas (Coachella)")
 
-ELSINORE_WHY = "the stated Elsinore line (sections of 5 mm/yr)"
-OCEANIC_WHY = "the stated Oceanic line (0.39 mm/yr)"
+ELSINORE_WHY = "a fixed line of the map (sections of 5 mm/yr)"
+OCEANIC_WHY = "a fixed line of the map (0.39 mm/yr)"
 SAN_ANDREAS_WHY = "the San Andreas is one red line, San Gorgonio Pass (4 mm/yr) included"
 YUCCA_WHY = "the red one of the three lines that meet at (-116.406, 34.136)"
 
@@ -771,19 +771,19 @@ def check(tables):
     if lengths[0] != 25 or max(lengths[1:]) >= 25:
         raise ToolError("FAULT1A 1-25: not the one longest polyline")
     if chain("FAULT1A", 151, 151) + chain("FAULT1B", 1, 3)[1:] != ELSINORE:
-        raise ToolError("FAULT1A 151, FAULT1B 1-3: not the stated points")
+        raise ToolError("FAULT1A 151, FAULT1B 1-3: not the fixed points")
     if row("FAULT1A", 150)[1] == row("FAULT1A", 151)[0] or row("FAULT1B", 3)[1] == row(
             "FAULT1B", 4)[0]:
         raise ToolError("FAULT1A 151 - FAULT1B 3: not one polyline of its own")
     if chain("FAULT1B", 182, 182) + chain("FAULT1C", 1, 2)[1:] != OCEANIC:
-        raise ToolError("FAULT1B 182, FAULT1C 1-2: not the stated points")
+        raise ToolError("FAULT1B 182, FAULT1C 1-2: not the fixed points")
     if (row("FAULT1B", 173)[1] == row("FAULT1B", 174)[0]
             or any(row("FAULT1B", i)[1] != row("FAULT1B", i + 1)[0] for i in range(174, 182))
             or row("FAULT1C", 2)[1] == row("FAULT1C", 3)[0]):
         raise ToolError("FAULT1B 174 - FAULT1C 2: not one polyline of its own")
     step = row("FAULT1B", 131)
     if [step[0], step[1]] != GARLOCK_STEP or step[2] != 4:
-        raise ToolError("FAULT1B 131: not the stated segment")
+        raise ToolError("FAULT1B 131: not the fixed segment")
     short = [(seg_len(r), o) for r, o in zip(everything, owner) if r is not step]
     shortest = min(short)[0]
     if shortest <= seg_len(step):
