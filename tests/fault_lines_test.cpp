@@ -4,16 +4,22 @@
 #include "viewer/layers/fault_lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "viewer/shell/geojson_export.h"
 
 namespace quavis::testing {
 namespace {
@@ -373,6 +379,41 @@ TEST_F(FaultDrawing, LinesLeavingTheWindowAreDrawnUpToTheFrame) {
     red_next_to_frame += con.framebuffer().At(x, 478) == 4;
   }
   EXPECT_GE(red_next_to_frame, 2);
+}
+
+TEST(FaultExport, OneFeaturePerSegmentWithItsTableIndexAndColour) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quavis-faults-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
+  std::ifstream in(dir / "faults.geojson");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove_all(dir);
+
+  const std::string s = text.str();
+  const std::regex feature(
+      "\\[\\[([-0-9.e]+), ([-0-9.e]+)\\], \\[([-0-9.e]+), ([-0-9.e]+)\\]\\]\\}, "
+      "\"properties\": \\{\"table\": \"(\\w+)\", \"index\": (\\d+), \"colour\": (\\d+)\\}");
+  auto it = std::sregex_iterator(s.begin(), s.end(), feature);
+  size_t features = 0;
+  for (const Table& t : kTables) {
+    const std::string name = std::string("FaultLines") + (t.name + 5);
+    for (size_t i = 0; i < t.rows.size(); ++i, ++it, ++features) {
+      ASSERT_NE(it, std::sregex_iterator()) << name << " " << i + 1;
+      const std::smatch& m = *it;
+      const ColouredSegment& row = t.rows[i];
+      EXPECT_EQ(m[5], name);
+      EXPECT_EQ(std::stoul(m[6]), i + 1);
+      EXPECT_EQ(std::stoi(m[7]), row.colour);
+      EXPECT_EQ(std::stof(m[1]), row.x1);
+      EXPECT_EQ(std::stof(m[2]), row.y1);
+      EXPECT_EQ(std::stof(m[3]), row.x2);
+      EXPECT_EQ(std::stof(m[4]), row.y2);
+    }
+  }
+  EXPECT_EQ(it, std::sregex_iterator());
+  EXPECT_EQ(features, 654u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "viewer/layers/fault_lines.h"
 #include "viewer/shell/state_outline.h"
 #include "viewer/shell/views.h"
 
@@ -106,6 +107,16 @@ void WriteOutline(std::ostream& out) {
   WriteSegmentFeatureCollection(out, tables);
 }
 
+void WriteFaults(std::ostream& out) {
+  const NamedColouredTable tables[] = {
+      {"FaultLines1A", kFaultLines1A},
+      {"FaultLines1B", kFaultLines1B},
+      {"FaultLines1C", kFaultLines1C},
+      {"FaultLines1D", kFaultLines1D},
+  };
+  WriteSegmentFeatureCollection(out, tables);
+}
+
 const char* TableName(CountyTable t) {
   switch (t) {
     case CountyTable::kN1: return "CountyLinesN1";
@@ -146,6 +157,7 @@ struct ExportFile {
 constexpr ExportFile kExportFiles[] = {
     {"outline.geojson", WriteOutline},
     {"views.geojson", WriteViews},
+    {"faults.geojson", WriteFaults},
 };
 
 }  // namespace
