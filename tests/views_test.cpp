@@ -222,7 +222,7 @@ TEST(GuideView, FromTheMenuTakesTheWholeScreenWithoutSea) {
     EXPECT_EQ(vp.y1, 1);
     EXPECT_EQ(vp.x2, 639);
     EXPECT_EQ(vp.y2, 479);
-    EXPECT_EQ(s.At(-124, 36), 0) << "no ocean fill";
+    EXPECT_EQ(s.At(-121, 33.5f), 0) << "no ocean fill";
     EXPECT_EQ(s.Pixel(0, 300), 0) << "the map area's frame is gone";
     EXPECT_TRUE(MapAreaHolds(s, 3)) << "outline";
     EXPECT_EQ(s.Row(1).substr(0, 5), "(C)TY");
@@ -234,7 +234,7 @@ TEST(GuideView, FromTheOKeyKeepsTheRegionCode) {
   s.Run();
   EXPECT_EQ(s.state.region_code, "AC");
   EXPECT_EQ(s.state.command_key, "o");
-  EXPECT_EQ(s.At(-124, 36), 0) << "no ocean fill on the guide";
+  EXPECT_EQ(s.At(-121, 33.5f), 0) << "no ocean fill on the guide";
 }
 
 TEST(CommandBar, ShowsItsBarAndWaitsAtColumn77InRed) {
