@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "viewer/events/eqread.h"
 #include "viewer/layers/grid.h"
 #include "viewer/layers/place_names.h"
 #include "viewer/layers/towns.h"
@@ -58,6 +59,10 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
     case 'n':
       PlaceNames1(con, state.region_code);
       PlaceNames2(con, state.region_code);
+      return Step::kCommandBarShort;
+    case 'E':
+    case 'e':
+      PlotEvents(con, state.event_choice);
       return Step::kCommandBarShort;
     case 'P':
     case 'p':

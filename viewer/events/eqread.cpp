@@ -1,0 +1,234 @@
+// EQREAD: playback of the monthly event files over the map.
+#include "viewer/events/eqread.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/dospath.h"
+#include "common/eventfile.h"
+#include "common/month_table.h"
+
+namespace quavis {
+
+namespace {
+
+struct ClassStyle {
+  const char* legend;
+  int column;
+  int colour;
+  float radius;
+};
+
+constexpr std::array<ClassStyle, 9> kClasses{{
+    {"1.0-1.9", 1, 7, 0.005f},
+    {"2.0-2.9", 9, 6, 0.01f},
+    {"3.0-3.9", 17, 9, 0.02f},
+    {"4.0-4.9", 25, 10, 0.03f},
+    {"5.0-5.9", 34, 11, 0.04f},
+    {"6.0-6.9", 43, 13, 0.05f},
+    {"7.0-7.9", 52, 14, 0.06f},
+    {"8.0-8.9", 61, 15, 0.07f},
+    {"9.0-9.9+", 70, 4, 0.08f},
+}};
+
+// Classes 6 to 8 ring out before they settle.
+struct RingStyle {
+  int colour;
+  std::array<float, 4> radii;
+};
+
+constexpr std::array<RingStyle, 3> kRings{{
+    {13, {0.08f, 0.10f, 0.12f, 0.14f}},
+    {14, {0.09f, 0.11f, 0.13f, 0.15f}},
+    {15, {0.11f, 0.14f, 0.16f, 0.18f}},
+}};
+
+constexpr float kCentreRadius = 0.001f;
+constexpr int kNonstop = -1;  // the wait of speed F
+
+constexpr const char* kSpeedQuestion =
+    "ENTER 1-5 (SECONDS) 0 FOR KEY CONTROL.(USE ALT. KEY),(F) FOR NONSTOP";
+constexpr const char* kMonthQuestion = "WHAT MONTH & YEAR ? EXAMPLE JAN94 OR ALL:";
+constexpr int kAnswerColumn = 70;
+
+constexpr int kMessageColour = 4;
+constexpr double kMessageSeconds = 2;
+
+// The gaps between the stated bounds go to the class below; magnitudes
+// under 1 (and a "?" read as 0) to class 1, everything from 9 up to class 9.
+int ClassOf(float magnitude) {
+  if (!(magnitude >= 2)) return 1;
+  if (magnitude >= 9) return 9;
+  return static_cast<int>(magnitude);
+}
+
+void ShowLegend(Console& con) {
+  con.PrintText(std::string(static_cast<size_t>(std::max(0, 81 - con.CursorColumn())), ' '), false);
+  con.LocateCursor(2, 1);
+  con.PrintText(std::string(79, ' '), false);
+  // Each text ends its line, so the cursor leaves row 2 and the next
+  // EraseToCursor spares the legend.
+  for (const ClassStyle& c : kClasses) {
+    con.LocateCursor(2, c.column);
+    con.SetTextColor(c.colour);
+    con.PrintText(c.legend, true);
+  }
+  con.SetTextColor(3);
+}
+
+// The wait after each event: seconds, 0 for a key, or kNonstop.
+int AskSpeed(Console& con) {
+  std::string question = kSpeedQuestion;
+  question.resize(79, ' ');
+  for (;;) {
+    con.EraseToCursor();
+    con.LocateCursor(1, 1);
+    con.PrintText(question, false);
+    con.LocateCursor(1, kAnswerColumn);
+    const char key = con.ReadKeys(1)[0];
+    if (key >= '0' && key <= '5') return key - '0';
+    if (key == 'F' || key == 'f') return kNonstop;
+    con.Beep();
+  }
+}
+
+// A refused reply gets the question again over the old line, not blanked.
+MonthChoice AskMonth(Console& con, std::string& reply) {
+  con.EraseToCursor();
+  for (;;) {
+    con.LocateCursor(1, 1);
+    con.PrintText(kMonthQuestion, false);
+    con.LocateCursor(1, kAnswerColumn);
+    reply = con.InputLine();
+    if (const auto choice = ParseMonthChoice(reply)) return *choice;
+    con.Beep();
+  }
+}
+
+// The command bar rewrites row 1 as soon as playback returns, so the message
+// stays up for a short wait that a key (then the next command) ends early.
+// The cursor stays on row 1, so that within ALL the next month's erase
+// clears the message before its first event.
+void Report(Console& con, std::string_view what, const Month& month) {
+  const std::string_view file = month.file.substr(month.file.find_last_of('\\') + 1);
+  std::string line(what);
+  line += ": ";
+  line += file;
+  line.resize(Console::kColumns, ' ');
+  con.LocateCursor(1, 1);
+  con.SetTextColor(kMessageColour);
+  con.PrintText(line, false);
+  con.Beep();
+  con.Pause(kMessageSeconds);
+}
+
+void ShowItem(Console& con, int column, int colour, std::string_view text) {
+  con.LocateCursor(1, column);
+  con.SetTextColor(colour);
+  con.PrintText(text, true);
+}
+
+void ShowNumber(Console& con, int column, float value) {
+  con.LocateCursor(1, column);
+  con.SetTextColor(2);
+  con.PrintNumber(value);
+}
+
+// Row 1 is written over, not blanked: the tail of a longer value of the
+// event before stays visible.
+void ShowStatus(Console& con, const EventRecord& event, std::string_view caption) {
+  ShowItem(con, 1, 2, "M");
+  if (event.magnitude_unknown) {
+    ShowItem(con, 3, 2, " ? ");
+  } else {
+    ShowNumber(con, 3, event.magnitude);
+  }
+  ShowItem(con, 9, 14, event.day);
+  ShowItem(con, 12, 14, caption);
+  ShowItem(con, 20, 3, event.time);
+  ShowNumber(con, 26, event.longitude);
+  ShowNumber(con, 36, event.latitude);
+}
+
+void Effects(Console& con, int magnitude_class, Point at) {
+  if (magnitude_class == 5) {
+    con.Beep();
+    con.Pause(1);
+    con.Beep();
+    return;
+  }
+  if (magnitude_class < 6 || magnitude_class > 8) return;
+  const RingStyle& ring = kRings[static_cast<size_t>(magnitude_class - 6)];
+  for (float radius : ring.radii) {
+    con.Beep();
+    con.DrawCircle(at, radius, ring.colour);
+    con.Pause(1);
+  }
+  // Redrawn in black, the rings leave their trace over the map.
+  for (size_t i = 0; i < ring.radii.size(); ++i) {
+    con.Beep();
+    con.DrawCircle(at, ring.radii[i], 0);
+    if (i + 1 < ring.radii.size()) con.Pause(1);
+  }
+}
+
+void ShowEvent(Console& con, const EventRecord& event, std::string_view caption) {
+  const int magnitude_class = event.magnitude_unknown ? 1 : ClassOf(event.magnitude);
+  const ClassStyle& style = kClasses[static_cast<size_t>(magnitude_class - 1)];
+  const Point at{event.longitude, event.latitude};
+  con.DrawCircle(at, style.radius, style.colour);
+  con.DrawCircle(at, kCentreRadius, style.colour);
+  ShowStatus(con, event, caption);
+  Effects(con, magnitude_class, at);
+}
+
+void WaitAfterEvent(Console& con, int wait) {
+  if (wait == kNonstop) {
+    con.Tick();
+  } else {
+    con.Pause(wait);
+  }
+}
+
+void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
+  std::string error;
+  auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
+  if (!reader) {
+    Report(con, error, month);
+    return;
+  }
+  con.EraseToCursor();
+  EventRecord event;
+  for (;;) {
+    switch (reader->Next(event)) {
+      case ReadResult::kEnd:
+        return;
+      case ReadResult::kCutShort:
+        Report(con, "Input past end of file", month);
+        return;
+      case ReadResult::kRecord:
+        ShowEvent(con, event, caption);
+        WaitAfterEvent(con, wait);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void PlotEvents(Console& con, std::string& reply) {
+  ShowLegend(con);
+  const int wait = AskSpeed(con);
+  const MonthChoice choice = AskMonth(con, reply);
+  const auto months = MonthTable();
+  if (!choice.all) {
+    const Month& month = months[static_cast<size_t>(choice.index)];
+    PlayMonth(con, month, month.caption_alone, wait);
+    return;
+  }
+  for (const Month& month : months) PlayMonth(con, month, month.caption, wait);
+}
+
+}  // namespace quavis
