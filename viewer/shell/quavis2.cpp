@@ -93,7 +93,7 @@ Step AskArea(Console& con, ShellState& state) {
       continue;
     }
     if (code == "OO" || code == "oo") {
-      state.command_key = "O";
+      state.command_key.assign(1, 'O');  // assign of a literal trips a false -Wrestrict in g++ 12
       ShowGuideView(con);
       return Step::kBaseMap;
     }
