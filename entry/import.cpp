@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "common/dospath.h"
 #include "common/eventfile.h"
@@ -149,17 +150,15 @@ std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::
     if (name == "mag" || name == "magnitude") c.magnitude = i;
     if (name == "type" || name == "eventtype") c.type = i;
   }
-  if (c.time < 0)
-    *missing = "time";
-  else if (c.latitude < 0)
-    *missing = "latitude";
-  else if (c.longitude < 0)
-    *missing = "longitude";
-  else if (c.magnitude < 0)
-    *missing = "mag";
-  else
-    return c;
-  return std::nullopt;
+  const std::pair<int, const char*> needed[] = {
+      {c.time, "time"}, {c.latitude, "latitude"}, {c.longitude, "longitude"}, {c.magnitude, "mag"}};
+  for (const auto& [column, name] : needed) {
+    if (column < 0) {
+      *missing = name;
+      return std::nullopt;
+    }
+  }
+  return c;
 }
 
 }  // namespace
