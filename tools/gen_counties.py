@@ -3,7 +3,7 @@
 
 Usage:
   python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt \\
-      viewer/layers [--outline ../shared/data/outline/ca_outline_gshhg_high.txt]
+      viewer/layers [--outline ../shared/data/outline/ca_outline_gshhg_full.txt]
 
 The input holds the boundaries between California counties as arcs, each
 shared boundary once, with a header line "> arc N: CountyA | CountyB (K
@@ -176,6 +176,13 @@ EXTENT_RULES = [
     ("S2", "xmax", "assign", "Fresno|Madera"),
 ]
 EDGE_INDEX = {"xmin": 0, "xmax": 1, "ymin": 2, "ymax": 3}
+
+# The Nevada state line from Lake Tahoe to the Colorado River as this system
+# draws it, one straight line (the outline's and the views' extra lines).
+# Boundaries that end on it in the source end on it here too: the source's
+# line bends up to 0.1 degree away from the straight one.
+NEVADA_LINE = ((-120.0, 39.0), (-114.63, 35.01))
+NEVADA_REACH = 0.15
 
 # A vertex just outside the only table that may hold it is moved onto the
 # edge; further out is an error. Free ends of the original lie this close to
@@ -380,8 +387,9 @@ def apply_telling(arcs):
         # there); boundaries that met the stretch between are moved onto it.
         remaining = {id(v) for a in arcs for v in (a.verts[0], a.verts[-1])}
         for v, p in ((start, pts[0]), (end, pts[-1])):
-            log(f"  telling row {key}: ({v.x:.4f}, {v.y:.4f}) -> {p} "
-                f"({km(math.hypot(v.x - p[0], v.y - p[1])):.2f} km)")
+            if (v.x, v.y) != p:
+                log(f"  telling row {key}: ({v.x:.4f}, {v.y:.4f}) -> {p} "
+                    f"({km(math.hypot(v.x - p[0], v.y - p[1])):.2f} km)")
             v.x, v.y, v.fixed = p[0], p[1], True
         for v in path[1:-1]:
             if id(v) in remaining:
@@ -473,6 +481,22 @@ def apply_extent_rules(arcs):
                 move(v, axis, value, f"{key} {edge} {value}: {pair}")
             elif min(abs(coord(w) - value) for w in arc.verts) > 0.0005:
                 fail(f"{pair} does not touch the {key} {edge} edge")
+
+
+def fit_state_line(arcs):
+    """Moves the free ends near the Nevada line onto it, along the parallel."""
+    degree = defaultdict(int)
+    for a in arcs:
+        degree[id(a.verts[0])] += 1
+        degree[id(a.verts[-1])] += 1
+    (ax, ay), (bx, by) = NEVADA_LINE
+    for a in arcs:
+        for v in (a.verts[0], a.verts[-1]):
+            if degree[id(v)] != 1 or v.fixed or not by <= v.y <= ay:
+                continue
+            x = ax + (v.y - ay) * (bx - ax) / (by - ay)
+            if abs(v.x - x) <= NEVADA_REACH:
+                move(v, 0, x, f"Nevada line: {a.label}")
 
 
 def snap_outliers(arcs, tables):
@@ -1208,7 +1232,7 @@ HEADER = """\
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
 // boundary files, by, from the repository:
 // python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
-// (--outline ../shared/data/outline/ca_outline_gshhg_high.txt also checks that no segment runs
+// (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 
 #include "viewer/layers/county_lines.h"
@@ -1265,6 +1289,7 @@ def main():
     rows = apply_telling(arcs)
     apply_extent_rules(arcs)
     snap_outliers(arcs, tables)
+    fit_state_line(arcs)
     whole_arcs = {id(rows[p] if p in rows else find_arc(arcs, p))
                   for parts in WHOLE_POLYLINES.values() for p in parts}
     assign_tables(arcs, tables, whole_arcs)

@@ -7,7 +7,7 @@
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
 // boundary files, by, from the repository:
 // python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
-// (--outline ../shared/data/outline/ca_outline_gshhg_high.txt also checks that no segment runs
+// (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 
 #include "viewer/layers/county_lines.h"
@@ -26,7 +26,7 @@ constexpr Segment kCOULINN1[] = {
     {-123.140f, 38.839f, -123.078f, 38.839f},
     {-123.078f, 38.839f, -123.078f, 38.851f},
     {-123.078f, 38.851f, -122.816f, 38.851f},
-    {-119.906f, 38.933f, -119.877f, 38.870f},
+    {-119.910f, 38.933f, -119.877f, 38.870f},
     {-119.877f, 38.870f, -119.963f, 38.776f},
     {-119.963f, 38.776f, -120.071f, 38.703f},
     {-120.071f, 38.703f, -120.121f, 38.697f},

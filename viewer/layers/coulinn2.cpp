@@ -7,7 +7,7 @@
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
 // boundary files, by, from the repository:
 // python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
-// (--outline ../shared/data/outline/ca_outline_gshhg_high.txt also checks that no segment runs
+// (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 
 #include "viewer/layers/county_lines.h"
