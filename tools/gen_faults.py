@@ -194,7 +194,21 @@ def sub_line(points, frm, to, log, what):
     end = (a[0] + (b[0] - a[0]) * t2, a[1] + (b[1] - a[1]) * t2)
     if to is not None and not isinstance(to, Near):
         end = to
-    return dedupe([start] + points[i1 + 1:i2 + 1] + [end])
+    line = dedupe([start] + points[i1 + 1:i2 + 1] + [end])
+    # An end moved onto a point off the trace takes the shorter way there: the
+    # vertex next to it goes if the line would turn back sharply at it.
+    if frm is not None and not isinstance(frm, Near):
+        while len(line) > 2 and sharp(line[0], line[1], line[2]):
+            del line[1]
+    if to is not None and not isinstance(to, Near):
+        while len(line) > 2 and sharp(line[-1], line[-2], line[-3]):
+            del line[-2]
+    return line
+
+
+def sharp(a, b, c):
+    """True if the line a-b-c turns by more than a right angle at b."""
+    return (a[0] - b[0]) * (c[0] - b[0]) + (a[1] - b[1]) * (c[1] - b[1]) > 0
 
 
 def clip_segment(a, b, box):
