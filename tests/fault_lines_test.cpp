@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "tests/session.h"
 #include "viewer/shell/geojson_export.h"
 
 namespace quavis::testing {
@@ -379,6 +380,29 @@ TEST_F(FaultDrawing, LinesLeavingTheWindowAreDrawnUpToTheFrame) {
     red_next_to_frame += con.framebuffer().At(x, 478) == 4;
   }
   EXPECT_GE(red_next_to_frame, 2);
+}
+
+TEST(FaultsThroughTheShell, FDrawsTheFaultsOnceAndReturnsToTheBar) {
+  Session plain("AC");
+  plain.Run();
+  Session once("ACF");
+  once.Run();
+  Session twice("ACFf");
+  twice.Run();
+  int drawn = 0, redrawn = 0;
+  for (int y = 33; y < Console::kHeight; ++y) {
+    for (int x = 0; x < Console::kWidth; ++x) {
+      drawn += plain.Pixel(x, y) != once.Pixel(x, y);
+      redrawn += once.Pixel(x, y) != twice.Pixel(x, y);
+    }
+  }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_EQ(redrawn, 0);
+  for (const Session* s : {&once, &twice}) {
+    EXPECT_EQ(s->Text(1, 1, 18), "(C)TY (S)QS (F)TS ");
+    EXPECT_EQ(s->con.CursorColumn(), 77);
+    EXPECT_EQ(s->con.beeps(), 0);
+  }
 }
 
 TEST(FaultExport, OneFeaturePerSegmentWithItsTableIndexAndColour) {

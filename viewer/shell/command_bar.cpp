@@ -3,6 +3,7 @@
 
 #include "common/console.h"
 #include "viewer/events/eqread.h"
+#include "viewer/layers/fault_lines.h"
 #include "viewer/layers/grid.h"
 #include "viewer/layers/place_names.h"
 #include "viewer/layers/towns.h"
@@ -43,6 +44,13 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
       DrawCountyTable(con, CountyTable::kS2);
       DrawCountyTable(con, CountyTable::kN1);
       DrawCountyTable(con, CountyTable::kN2);
+      return Step::kCommandBarShort;
+    case 'F':
+    case 'f':
+      FaultLines1A(con);
+      FaultLines1B(con);
+      FaultLines1C(con);
+      FaultLines1D(con);
       return Step::kCommandBarShort;
     case 'G':
     case 'g':
