@@ -99,7 +99,6 @@ class ToolError(Exception):
 class Trace:
     def __init__(self, fields):
         self.cls = int(fields[1])
-        self.slip = float(fields[3])
         self.name = fields[15]
         values = [float(v) for v in fields[17].split()]
         self.points = list(zip(values[0::2], values[1::2]))
@@ -364,7 +363,7 @@ SAN_ANDREAS = ("San Andreas (North Coast)", "San Andreas (Peninsula)",
                "San Andreas (San Bernardino, south)",
                "San Andreas (San Gorgonio Pass - Garnet Hill)", "San Andreas (Coachella)")
 
-ELSINORE_WHY = "a fixed line of the map (sections of 5 mm/yr)"
+ELSINORE_WHY = "a fixed line of the map (sections of 2.5 to 5 mm/yr)"
 OCEANIC_WHY = "a fixed line of the map (0.39 mm/yr)"
 SAN_ANDREAS_WHY = "the San Andreas is one red line, San Gorgonio Pass (4 mm/yr) included"
 YUCCA_WHY = "the red one of the three lines that meet at (-116.406, 34.136)"
@@ -906,7 +905,7 @@ def write_table(path, name, rows):
 def report(tables, log, stats, source):
     p = print
     p(f"gen_faults: {', '.join(TABLES)} from {os.path.basename(source)}")
-    p("  blocks, extents, telling rows and invariants: all kept")
+    p("  blocks, extents, fixed rows and invariants: all kept")
     lengths = stats["lengths"]
     hist = {k: sum(1 for n in lengths if n == k) for k in (1, 2, 3)}
     p(f"  polylines: {len(lengths)} ({', '.join(str(stats['per_table'][t]) for t in TABLES)});"
@@ -941,7 +940,7 @@ def report(tables, log, stats, source):
     p("  lines with fewer vertices than segments (longest segments halved):")
     split = [s for s in log.shapes if s[4]]
     for what, vertices, k, dropped, splits in split:
-        p(f"    {what}: {k - splits} segments from the trace, {splits} halved to make {k}")
+        p(f"    {what}: {k - splits} from the trace, {splits} halved, {k} segments")
     if not split:
         p("    none")
     worst = max(log.shapes, key=lambda s: s[3])
