@@ -960,11 +960,13 @@ def main(argv):
         traces = read_traces(argv[1])
         tables, log = build(traces)
         stats = check(tables)
-    except ToolError as e:
+        if not os.path.isdir(argv[2]):
+            raise ToolError(f"{argv[2]}: no such folder")
+        for name in TABLES:
+            write_table(os.path.join(argv[2], name.lower() + ".cpp"), name, tables[name])
+    except (ToolError, OSError, ValueError, IndexError) as e:
         print(f"gen_faults: {e}", file=sys.stderr)
         return 1
-    for name in TABLES:
-        write_table(os.path.join(argv[2], name.lower() + ".cpp"), name, tables[name])
     report(tables, log, stats, argv[1])
     return 0
 
