@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,21 @@
 #include "common/numform.h"
 
 namespace quavis {
+
+namespace {
+
+// Byte gx of entry b is 0xFF where glyph row b sets pixel gx.
+constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (unsigned b = 0; b < 256; ++b) {
+    std::array<uint8_t, 8> bytes{};
+    for (int gx = 0; gx < 8; ++gx) bytes[gx] = (b & (0x80u >> gx)) ? 0xFF : 0;
+    masks[b] = std::bit_cast<uint64_t>(bytes);
+  }
+  return masks;
+}();
+
+}  // namespace
 
 Console::Console(Backend& backend) : backend_(backend) {
   cells_.fill(' ');
@@ -53,12 +69,12 @@ void Console::PutChar(char ch) {
   cell_colours_[cell] = static_cast<uint8_t>(text_colour_);
   const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
   const int x0 = (cursor_col_ - 1) * kCellWidth, y0 = (cursor_row_ - 1) * kCellHeight;
+  // One 8-byte store per glyph row: nonstop event playback prints a status
+  // line per event.
+  const uint64_t paint = 0x0101010101010101ull * static_cast<uint8_t>(text_colour_);
   for (int gy = 0; gy < kCellHeight; ++gy) {
-    uint8_t* row = fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0;
-    const unsigned bits = glyph[gy];
-    for (int gx = 0; gx < kCellWidth; ++gx) {
-      row[gx] = (bits & (0x80u >> gx)) ? static_cast<uint8_t>(text_colour_) : 0;
-    }
+    const uint64_t row = kGlyphRowMasks[glyph[gy]] & paint;
+    std::memcpy(fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0, &row, sizeof row);
   }
   ++cursor_col_;
 }
@@ -68,7 +84,8 @@ void Console::ScrollText() {
   uint8_t* px = fb_.data();
   std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
   std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
-  std::memmove(cells_.data(), cells_.data() + kColumns, static_cast<size_t>(kColumns) * (kRows - 1));
+  std::memmove(cells_.data(), cells_.data() + kColumns,
+               static_cast<size_t>(kColumns) * (kRows - 1));
   std::memmove(cell_colours_.data(), cell_colours_.data() + kColumns,
                static_cast<size_t>(kColumns) * (kRows - 1));
   std::fill(cells_.end() - kColumns, cells_.end(), ' ');
@@ -305,12 +322,14 @@ bool Console::RunProgram(std::string_view dos_path, std::string* error) {
   std::filesystem::path path = ResolveDosPath(dos_path);
   // The DOS program names stand for the sibling executables of this one.
   std::string leaf = path.filename().string();
-  std::transform(leaf.begin(), leaf.end(), leaf.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(leaf.begin(), leaf.end(), leaf.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   if (leaf == "SEISIN.EXE" || leaf == "QUAVIS.EXE") {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::string name = leaf.substr(0, leaf.size() - 4);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     path = (ec ? std::filesystem::path(".") : self.parent_path()) / name;
   }
   if (::access(path.c_str(), X_OK) != 0) {

@@ -14,15 +14,28 @@ std::optional<std::vector<KeyEvent>> ParseKeyScript(std::string_view script, std
       const char e = script[++i];
       char k;
       switch (e) {
-        case 'r': k = '\r'; break;
-        case 'e': k = 27; break;
-        case 'b': k = '\b'; break;
-        case 't': k = '\t'; break;
-        case '\\': k = '\\'; break;
-        case '{': k = '{'; break;
+        case 'r':
+          k = '\r';
+          break;
+        case 'e':
+          k = 27;
+          break;
+        case 'b':
+          k = '\b';
+          break;
+        case 't':
+          k = '\t';
+          break;
+        case '\\':
+          k = '\\';
+          break;
+        case '{':
+          k = '{';
+          break;
         default:
-          if (error) *error = std::string("bad escape \\") + e + " in key script at position " +
-                              std::to_string(i);
+          if (error)
+            *error = std::string("bad escape \\") + e + " in key script at position " +
+                     std::to_string(i);
           return std::nullopt;
       }
       keys.push_back({k, false});
@@ -31,7 +44,8 @@ std::optional<std::vector<KeyEvent>> ParseKeyScript(std::string_view script, std
       const std::string_view name =
           close == std::string_view::npos ? script.substr(i) : script.substr(i + 1, close - i - 1);
       if (close == std::string_view::npos || (name != "alt" && name != "shift")) {
-        if (error) *error = "unknown key {" + std::string(name) + "} in key script (use \\{ for a brace)";
+        if (error)
+          *error = "unknown key {" + std::string(name) + "} in key script (use \\{ for a brace)";
         return std::nullopt;
       }
       keys.push_back({0, true});
@@ -52,13 +66,26 @@ std::string EncodeKeyScript(const std::vector<KeyEvent>& keys, size_t from) {
       continue;
     }
     switch (k.ch) {
-      case '\r': out += "\\r"; break;
-      case 27: out += "\\e"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      case '{': out += "\\{"; break;
-      default: out += k.ch;
+      case '\r':
+        out += "\\r";
+        break;
+      case 27:
+        out += "\\e";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '{':
+        out += "\\{";
+        break;
+      default:
+        out += k.ch;
     }
   }
   return out;

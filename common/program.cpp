@@ -235,7 +235,8 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   cargv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(replace_with.c_str(), cargv.data());
-  std::cerr << info.name << ": cannot start " << replace_with << ": " << std::strerror(errno) << '\n';
+  std::cerr << info.name << ": cannot start " << replace_with << ": " << std::strerror(errno)
+            << '\n';
   return 1;
 }
 

@@ -25,8 +25,8 @@ struct Options {
 };
 
 struct ProgramInfo {
-  std::string name;  // "quavis" or "seisin"
-  std::string help;  // the whole --help text
+  std::string name;            // "quavis" or "seisin"
+  std::string help;            // the whole --help text
   bool text_program = false;   // runs in a terminal when it has one
   bool export_option = false;  // takes --export-geojson
   // Runs after the options are read and the home is set, before any screen

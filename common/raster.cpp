@@ -17,7 +17,8 @@ void Framebuffer::FillRect(const ViewPort& r, int colour) {
   const int y1 = std::max(r.y1, 0), y2 = std::min(r.y2, kHeight - 1);
   if (x1 > x2) return;
   for (int y = y1; y <= y2; ++y) {
-    std::memset(&pixels_[static_cast<size_t>(y) * kWidth + x1], colour, static_cast<size_t>(x2 - x1 + 1));
+    std::memset(&pixels_[static_cast<size_t>(y) * kWidth + x1], colour,
+                static_cast<size_t>(x2 - x1 + 1));
   }
 }
 
@@ -58,11 +59,13 @@ bool Clip(double xmin, double ymin, double xmax, double ymax, double& x1, double
 
 }  // namespace
 
-void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, double y2, int colour) {
+void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, double y2,
+                       int colour) {
   // Round first where the end points are on a sane scale, so a line's pixels
   // do not depend on where the view port cuts it.
   constexpr double kFar = 1e6;
-  if (std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar && std::fabs(y2) < kFar) {
+  if (std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar &&
+      std::fabs(y2) < kFar) {
     x1 = std::round(x1);
     y1 = std::round(y1);
     x2 = std::round(x2);

@@ -90,10 +90,10 @@ TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
   fs::create_directories(lone);
   fs::copy_file(quavis, lone / "quavis");
   const std::string txt = (scratch / "eq.txt").string();
-  const CommandResult r = RunCommand(
-      {(lone / "quavis").string(), "--headless", "--home", (SourceDir() / "data").string(),
-       "--keys", "EQ", "--text", txt},
-      scratch.string());
+  const CommandResult r =
+      RunCommand({(lone / "quavis").string(), "--headless", "--home",
+                  (SourceDir() / "data").string(), "--keys", "EQ", "--text", txt},
+                 scratch.string());
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string text = Slurp(txt);
   EXPECT_EQ(text.substr(0, 26), "File not found: SEISIN.EXE");

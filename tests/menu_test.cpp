@@ -14,7 +14,8 @@ TEST(MapMenu, ShowsEveryLineInItsColourAndFramesTheMapArea) {
   EXPECT_EQ(s.con.CellColour(1, 1), 14);
   EXPECT_EQ(s.Text(1, 45, 35), "ENTER LOCATION OF AREA TO VIEW     ");
   EXPECT_EQ(s.con.CellColour(1, 45), 2);
-  EXPECT_EQ(s.Row(4), " (AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES   ");
+  EXPECT_EQ(s.Row(4),
+            " (AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES   ");
   EXPECT_EQ(s.con.CellColour(4, 2), 2);
   EXPECT_EQ(s.con.CellColour(5, 2), 3);
   EXPECT_EQ(s.Text(8, 65, 7), "PROGRAM");

@@ -62,8 +62,8 @@ TEST_F(Screen, LinesAreClippedAtTheViewPortEdges) {
 TEST_F(Screen, BoxAndPointStayInsideTheViewPort) {
   con.SetViewPort(10, 10, 20, 20);
   con.DrawBox({-5, -5}, {5, 5}, 15);  // pixel coordinates, relative to the view port
-  EXPECT_EQ(Px(15, 12), 15);  // right edge
-  EXPECT_EQ(Px(10, 15), 15);  // bottom edge, cut at the view port
+  EXPECT_EQ(Px(15, 12), 15);          // right edge
+  EXPECT_EQ(Px(10, 15), 15);          // bottom edge, cut at the view port
   EXPECT_EQ(Px(10, 12), 0) << "the left edge lies outside the view port";
   EXPECT_EQ(Px(9, 15), 0);
   con.PlotPoint({-1, -1}, 9);

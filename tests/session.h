@@ -22,8 +22,7 @@ struct Session {
   int status = -1;
   std::string replaced_by;  // the executable the viewer handed over to
 
-  explicit Session(std::string_view keys,
-                   const std::filesystem::path& home = SourceDir() / "data")
+  explicit Session(std::string_view keys, const std::filesystem::path& home = SourceDir() / "data")
       : backend(keys), con(backend) {
     SetHome(home);
   }

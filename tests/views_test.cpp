@@ -1,14 +1,14 @@
 // The views table and the command bar, through the real shell.
+#include "viewer/shell/views.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "viewer/shell/geojson_export.h"
-
 #include "tests/session.h"
 #include "viewer/layers/county_lines.h"
-#include "viewer/shell/views.h"
+#include "viewer/shell/geojson_export.h"
 
 namespace quavis::testing {
 namespace {
@@ -16,7 +16,10 @@ namespace {
 std::string TableNames(const View& v) {
   std::string s;
   for (CountyTable t : v.tables) {
-    s += t == CountyTable::kN1 ? "N1" : t == CountyTable::kN2 ? "N2" : t == CountyTable::kS1 ? "S1" : "S2";
+    s += t == CountyTable::kN1   ? "N1"
+         : t == CountyTable::kN2 ? "N2"
+         : t == CountyTable::kS1 ? "S1"
+                                 : "S2";
   }
   return s;
 }
@@ -29,6 +32,7 @@ TEST(ViewsTable, MatchesTheTableRowByRow) {
     const char* extra;  // x1 y1 x2 y2 per line, ';' between lines
     bool base_map;
   } rows[] = {
+      // clang-format off
       {"AC", "-125 42.5  -113  32", "", "-124.207 41.996 -124.207 42.5;-117.125 32.531 -117.0 32.0", 1},
       {"CN", "-124.6 42.3 -119.5  38", "", "-124.207 41.996 -124.207 42.3", 1},
       {"HN", "-124.6 42.3  -117  37", "", "-124.207 41.996 -124.207 42.3", 1},
@@ -101,6 +105,7 @@ TEST(ViewsTable, MatchesTheTableRowByRow) {
       {"VE", "-119.5  35 -118.5  34", "S1", "", 1},
       {"YO", "-122.45  39 -121.5 38.25", "N1S2", "", 0},
       {"YU", "-121.65 39.687  -121 38.9", "N2N1", "", 0},
+      // clang-format on
   };
   ASSERT_EQ(Views().size(), std::size(rows));
   for (const Row& row : rows) {
@@ -300,8 +305,8 @@ TEST(CommandBar, QuitEndsAtOnceWithAClearedScreen) {
 }
 
 TEST(ViewsExport, OneFeaturePerViewWithItsWindowAndTables) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("quavis-views-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quavis-views-" + std::to_string(::getpid()));
   std::string error;
   ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
   std::ifstream in(dir / "views.geojson");

@@ -52,11 +52,21 @@ void RunViewer(Console& con, ShellState& state) {
   Step step = Step::kMapMenu;
   for (;;) {
     switch (step) {
-      case Step::kMapMenu: step = ShowMapMenu(con, state); break;
-      case Step::kAskArea: step = AskArea(con, state); break;
-      case Step::kBaseMap: step = BaseMapStep(con, state); break;
-      case Step::kCommandBarFull: step = CommandBar(con, state, true); break;
-      case Step::kCommandBarShort: step = CommandBar(con, state, false); break;
+      case Step::kMapMenu:
+        step = ShowMapMenu(con, state);
+        break;
+      case Step::kAskArea:
+        step = AskArea(con, state);
+        break;
+      case Step::kBaseMap:
+        step = BaseMapStep(con, state);
+        break;
+      case Step::kCommandBarFull:
+        step = CommandBar(con, state, true);
+        break;
+      case Step::kCommandBarShort:
+        step = CommandBar(con, state, false);
+        break;
     }
   }
 }

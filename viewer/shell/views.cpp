@@ -12,6 +12,7 @@ namespace quavis {
 
 const std::vector<View>& Views() {
   // code, menu name, window, county-line tables, extra lines, base map
+  // clang-format off
   static const std::vector<View> views = {
     {"AC", "ALL OF CALIFORNIA", {-125.0f, 42.5f, -113.0f, 32.0f}, {}, {{-124.207f, 41.996f, -124.207f, 42.5f}, {-117.125f, 32.531f, -117.0f, 32.0f}}, true},
     {"CN", "NORTHERN CALIFORNIA", {-124.6f, 42.3f, -119.5f, 38.0f}, {}, {{-124.207f, 41.996f, -124.207f, 42.3f}}, true},
@@ -86,6 +87,7 @@ const std::vector<View>& Views() {
     {"YO", "YOLO", {-122.45f, 39.0f, -121.5f, 38.25f}, {CountyTable::kN1, CountyTable::kS2}, {}, false},
     {"YU", "YUBA", {-121.65f, 39.687f, -121.0f, 38.9f}, {CountyTable::kN2, CountyTable::kN1}, {}, false},
   };
+  // clang-format on
   return views;
 }
 
@@ -101,10 +103,18 @@ const View* FindView(std::string_view code) {
 
 void DrawCountyTable(Console& con, CountyTable table) {
   switch (table) {
-    case CountyTable::kN1: CountyLinesN1(con); break;
-    case CountyTable::kN2: CountyLinesN2(con); break;
-    case CountyTable::kS1: CountyLinesS1(con); break;
-    case CountyTable::kS2: CountyLinesS2(con); break;
+    case CountyTable::kN1:
+      CountyLinesN1(con);
+      break;
+    case CountyTable::kN2:
+      CountyLinesN2(con);
+      break;
+    case CountyTable::kS1:
+      CountyLinesS1(con);
+      break;
+    case CountyTable::kS2:
+      CountyLinesS2(con);
+      break;
   }
 }
 

@@ -20,7 +20,7 @@ struct View {
   struct {
     float x1, y1, x2, y2;
   } window;
-  std::vector<CountyTable> tables;  // drawn in this order
+  std::vector<CountyTable> tables;   // drawn in this order
   std::vector<Segment> extra_lines;  // colour 3
   bool base_map;                     // else straight to the command bar
 };
