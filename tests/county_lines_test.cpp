@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "tests/scratch_dir.h"
+#include "viewer/shell/geojson_export.h"
 #include "viewer/shell/state_outline.h"
 
 namespace quavis::testing {
@@ -231,6 +234,33 @@ TEST(CountyLineTables, FreeEndsReachTheOutlineOrAnotherBoundary) {
     EXPECT_LE(nearest, 0.014) << p.first << ", " << p.second;
   }
   EXPECT_GT(free_ends, 0);
+}
+
+TEST(CountyLineTables, ExportedAsOneFeaturePerSegmentInTableOrder) {
+  ScratchDir dir;
+  std::string error;
+  ASSERT_TRUE(ExportGeoJson(dir.path(), &error)) << error;
+  const std::string text = ReadBytes(dir / "counties.geojson");
+  const std::regex feature(
+      "\\[\\[([-0-9.e]+), ([-0-9.e]+)\\], \\[([-0-9.e]+), ([-0-9.e]+)\\]\\]\\}, "
+      "\"properties\": \\{\"table\": \"(\\w+)\", \"index\": (\\d+), \"colour\": (\\d+)\\}");
+  const char* names[] = {"CountyLinesN1", "CountyLinesN2", "CountyLinesS1", "CountyLinesS2"};
+  auto it = std::sregex_iterator(text.begin(), text.end(), feature);
+  for (size_t t = 0; t < 4; ++t) {
+    for (size_t i = 0; i < kTables[t].rows.size(); ++i, ++it) {
+      ASSERT_NE(it, std::sregex_iterator()) << names[t] << " " << i + 1;
+      const std::smatch& m = *it;
+      const Segment& s = kTables[t].rows[i];
+      EXPECT_EQ(m[5], names[t]);
+      EXPECT_EQ(std::stoul(m[6]), i + 1);
+      EXPECT_EQ(m[7], "7");
+      EXPECT_EQ(std::stof(m[1]), s.x1);
+      EXPECT_EQ(std::stof(m[2]), s.y1);
+      EXPECT_EQ(std::stof(m[3]), s.x2);
+      EXPECT_EQ(std::stof(m[4]), s.y2);
+    }
+  }
+  EXPECT_EQ(it, std::sregex_iterator());
 }
 
 class CountyLinesDrawing : public LayerTest {};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "viewer/layers/county_lines.h"
 #include "viewer/layers/fault_lines.h"
 #include "viewer/shell/state_outline.h"
 #include "viewer/shell/views.h"
@@ -107,6 +108,16 @@ void WriteOutline(std::ostream& out) {
   WriteSegmentFeatureCollection(out, tables);
 }
 
+void WriteCounties(std::ostream& out) {
+  const NamedTable tables[] = {
+      {"CountyLinesN1", kCountyLinesN1, 7},
+      {"CountyLinesN2", kCountyLinesN2, 7},
+      {"CountyLinesS1", kCountyLinesS1, 7},
+      {"CountyLinesS2", kCountyLinesS2, 7},
+  };
+  WriteSegmentFeatureCollection(out, tables);
+}
+
 void WriteFaults(std::ostream& out) {
   const NamedColouredTable tables[] = {
       {"FaultLines1A", kFaultLines1A},
@@ -156,6 +167,7 @@ struct ExportFile {
 
 constexpr ExportFile kExportFiles[] = {
     {"outline.geojson", WriteOutline},
+    {"counties.geojson", WriteCounties},
     {"views.geojson", WriteViews},
     {"faults.geojson", WriteFaults},
 };
