@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/eventfile.h"
+#include "common/font.h"
 #include "common/month_table.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
@@ -195,6 +196,18 @@ TEST(Playback, StatusLineOfTheLastEventOverTheTailOfTheOneBefore) {
   for (const auto& c : colours) EXPECT_EQ(s.con.CellColour(1, c.column), c.colour) << c.column;
   EXPECT_EQ(s.con.TextColor(), 2);
   EXPECT_EQ(s.Row(2).substr(0, 7), "1.0-1.9") << "the legend stays";
+  // The pixels of row 1 are the glyphs of its cells in their colours.
+  int wrong = 0;
+  for (int column = 1; column <= Console::kColumns; ++column) {
+    const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(s.con.CellChar(1, column))];
+    for (int gy = 0; gy < Console::kCellHeight; ++gy) {
+      for (int gx = 0; gx < Console::kCellWidth; ++gx) {
+        const int ink = (glyph[gy] & (0x80 >> gx)) ? s.con.CellColour(1, column) : 0;
+        wrong += s.Pixel((column - 1) * Console::kCellWidth + gx, gy) != ink;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Playback, UnknownMagnitudeShowsAQuestionMarkAndDrawsClassOne) {

@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dospath.h"
 #include "common/eventfile.h"
 #include "common/month_table.h"
+#include "common/numform.h"
 
 namespace quavis {
 
@@ -130,10 +135,29 @@ void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.PrintText(text, true);
 }
 
+// The numeric print form of a value, remembered: catalogs repeat the same
+// few thousand positions and magnitudes, and formatting costs more than
+// drawing an event.
+std::string_view NumberForm(float value) {
+  struct Entry {
+    uint32_t bits = 0;
+    uint8_t length = 0;  // 0: empty; every form holds a digit and its spaces
+    char text[23];
+  };
+  static std::vector<Entry> memo(1u << 15);
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  Entry& e = memo[(bits * 2654435761u) >> 17];
+  if (e.length == 0 || e.bits != bits) {
+    const std::string form = FormatNumber(value);
+    e.bits = bits;
+    e.length = static_cast<uint8_t>(std::min(form.size(), sizeof e.text));
+    std::memcpy(e.text, form.data(), e.length);
+  }
+  return {e.text, e.length};
+}
+
 void ShowNumber(Console& con, int column, float value) {
-  con.LocateCursor(1, column);
-  con.SetTextColor(2);
-  con.PrintNumber(value);
+  ShowItem(con, column, 2, NumberForm(value));
 }
 
 // Row 1 is written over, not blanked: the tail of a longer value of the

@@ -1,0 +1,187 @@
+// Nonstop playback (speed F) over the AC view, headless: events read and drawn
+// per second, over the bundled months and over a large catalog.
+//
+//   bench_playback_bench --catalog=FILE   (or QUAVIS_CATALOG=FILE)
+//
+// The catalog (time,latitude,longitude,...,magnitude CSV) is imported into the
+// monthly files of a scratch home; every row of it also goes into one month
+// file, to play the whole catalog at once.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/backend_headless.h"
+#include "common/console.h"
+#include "common/dospath.h"
+#include "common/eventfile.h"
+#include "common/month_table.h"
+#include "entry/import.h"
+#include "viewer/events/eqread.h"
+#include "viewer/shell/shell.h"
+
+namespace quavis {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_catalog;
+
+class ScratchHome {
+ public:
+  ScratchHome() {
+    std::string dir = (fs::temp_directory_path() / "quavis-playback-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    path_ = dir;
+  }
+  ~ScratchHome() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The records of every month of a home, as ALL would read them.
+long CountEvents(const fs::path& home) {
+  SetHome(home);
+  long n = 0;
+  for (const Month& m : MonthTable()) {
+    auto reader = EventReader::Open(ResolveDosPath(m.file), nullptr);
+    if (!reader) continue;
+    EventRecord r;
+    while (reader->Next(r) == ReadResult::kRecord) ++n;
+  }
+  return n;
+}
+
+// The catalog through the importer, into the monthly files of a home.
+const ScratchHome* ImportedHome() {
+  static std::optional<ScratchHome> home;
+  static bool made = false;
+  if (!std::exchange(made, true) && !g_catalog.empty()) {
+    const ScratchHome* h = &home.emplace();
+    SetHome(h->path());
+    std::string error;
+    const auto report = ImportCatalog(g_catalog, std::nullopt, &error);
+    if (!report) {
+      std::cerr << "import failed: " << error << "\n";
+      std::exit(1);
+    }
+  }
+  return home ? &*home : nullptr;
+}
+
+// Every row of the catalog in one file, EQJAN94.DAT, in catalog order.
+const ScratchHome* OneMonthHome() {
+  static std::optional<ScratchHome> home;
+  static bool made = false;
+  if (!std::exchange(made, true) && !g_catalog.empty()) {
+    const ScratchHome* h = &home.emplace();
+    std::string error;
+    auto writer = EventWriter::Open(h->path() / "EQJAN94.DAT", &error, EventWriter::Sync::kOnClose);
+    std::ifstream in(g_catalog);
+    if (!writer || !in) std::exit(1);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+      // time,latitude,longitude,depth_km,magnitude,...
+      std::vector<std::string> f;
+      size_t start = 0;
+      for (size_t comma; f.size() < 5 && (comma = line.find(',', start)) != std::string::npos;
+           start = comma + 1) {
+        f.push_back(line.substr(start, comma - start));
+      }
+      if (f.size() < 5 || f[0].size() < 16 || f[4].empty()) continue;
+      const std::string day = f[0].substr(8, 2);
+      const std::string time = f[0].substr(11, 2) + f[0].substr(14, 2);
+      writer->Write({day, time, std::strtof(f[4].c_str(), nullptr),
+                     std::strtof(f[2].c_str(), nullptr), std::strtof(f[1].c_str(), nullptr)},
+                    &error);
+    }
+    writer->Close(&error);
+  }
+  return home ? &*home : nullptr;
+}
+
+// PlotEvents as the command bar calls it over the AC view, answering F and
+// the month from a script.
+void Play(benchmark::State& state, const fs::path& home, const char* keys) {
+  const long events = CountEvents(home);
+  SetHome(home);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto backend = std::make_unique<HeadlessBackend>(keys);
+    auto con = std::make_unique<Console>(*backend);
+    SetMapArea(*con);
+    con->SetWorldWindow(-125, 42.5f, -113, 32);
+    std::string reply;
+    state.ResumeTiming();
+    PlotEvents(*con, reply);
+    benchmark::DoNotOptimize(con->framebuffer().data());
+    state.PauseTiming();
+    con.reset();
+    backend.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * events);
+  state.counters["events"] = static_cast<double>(events);
+}
+
+void BM_PlayBundledAll(benchmark::State& state) {
+  Play(state, fs::path(QUAVIS_SOURCE_DIR) / "data", "FALL\r");
+}
+BENCHMARK(BM_PlayBundledAll)->Unit(benchmark::kMillisecond);
+
+void BM_PlayImportedCatalogAll(benchmark::State& state) {
+  const ScratchHome* home = ImportedHome();
+  if (!home) {
+    state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
+    return;
+  }
+  Play(state, home->path(), "FALL\r");
+}
+BENCHMARK(BM_PlayImportedCatalogAll)->Unit(benchmark::kMillisecond);
+
+void BM_PlayWholeCatalogAsOneMonth(benchmark::State& state) {
+  const ScratchHome* home = OneMonthHome();
+  if (!home) {
+    state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
+    return;
+  }
+  Play(state, home->path(), "FJAN94\r");
+}
+BENCHMARK(BM_PlayWholeCatalogAsOneMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quavis
+
+int main(int argc, char** argv) {
+  if (const char* env = std::getenv("QUAVIS_CATALOG")) quavis::g_catalog = env;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--catalog=", 10) == 0) {
+      quavis::g_catalog = argv[i] + 10;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
