@@ -1,5 +1,5 @@
 // The county-line tables COULINN1..COULINS2: sizes, extents, polylines and
-// telling rows of the built-in data, the invariants over all four tables, and
+// fixed rows of the built-in data, the invariants over all four tables, and
 // their drawing on the headless console.
 #include "viewer/layers/county_lines.h"
 
@@ -118,7 +118,7 @@ TEST(CountyLineTables, SizesExtentsAndPolylines) {
   EXPECT_EQ(AllRows().size(), 1099u);
 }
 
-TEST(CountyLineTables, TellingRowsStandAtTheirPlaces) {
+TEST(CountyLineTables, FixedRowsStandAtTheirPlaces) {
   struct Row {
     SegmentTable table;
     const char* name;

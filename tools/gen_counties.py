@@ -12,25 +12,29 @@ points)" and one "lon lat" pair a line. It comes from us-atlas 3.0.1
 derived from the US Census Bureau's 2017 cartographic boundary files.
 
 The tool writes coulinn1.cpp, coulinn2.cpp, coulins1.cpp and coulins2.cpp
-into the given directory, one segment a row with three decimals, and a report
-to stderr: the points it moved and how far, the table each boundary went to,
-and for each county view and the region views NO, SX and LX the share of the
-area's own county boundaries that the view's tables draw.
+into the given directory, one segment a row with three decimals, after
+checking every invariant of the tables; and a report to stderr: the points
+it moved and how far, how each polyline was thinned or divided, the table
+each boundary went to, and for each county view and the region views NO, SX
+and LX the share of the area's own county boundaries that the view's
+tables draw. With --outline it also checks that no segment runs along the
+state outline.
 
-How the data is made to fit the four regional tables:
-  * Each boundary goes to a table that every view of its two counties draws,
-    and that holds it inside the table's extent; among several such tables
-    the choice balances the tables' sizes.
-  * The telling rows replace the source's vertices along their boundaries.
-  * Where a table's stated extent lies beyond the data, one arc is cut where
-    it crosses the edge or its extreme vertex is moved onto it (EXTENT_RULES);
-    a vertex that lies just outside the only table that may hold it is moved
-    onto the edge.
-  * Each table is cut into its stated number of polylines, and each polyline
-    is thinned (least visible vertex first) or has the long segments divided
-    to reach its stated number of segments. Junctions are never moved.
-With --outline the tool also checks that no segment runs along the state
-outline.
+How the source is made to fit the four regional tables:
+  * The fixed rows replace the source's vertices along their boundaries.
+  * Each boundary goes to a table that every view of its two counties
+    draws and whose extent holds it. Where several do, the choice balances
+    the tables' sizes and keeps each table coverable by its number of
+    polylines.
+  * Where a table's extent reaches beyond its data, one boundary is cut
+    where it crosses the edge or has its extreme vertex moved onto it
+    (EXTENT_RULES); a vertex just outside the only table that may hold it
+    is moved onto the edge; boundaries that end on the Nevada line end on
+    the straight line the map draws.
+  * Each table is cut into its polylines (a covering by trails, searched
+    from a fixed seed), and each polyline is thinned, least visible vertex
+    first, or has its long segments divided, to its number of segments.
+    Junctions, table edges and fixed rows stay as they are.
 """
 
 import argparse
@@ -110,7 +114,7 @@ VIEWS = [
 
 
 class Table:
-    def __init__(self, key, box, polylines, straight):
+    def __init__(self, key, box, polylines):
         self.key = key  # "N1"
         self.module = "COULIN" + key  # COULINN1
         self.operation = "CountyLines" + key
@@ -118,27 +122,26 @@ class Table:
         self.file = self.module.lower() + ".cpp"
         self.box = box  # xmin, xmax, ymin, ymax
         self.polylines = polylines  # segments in each polyline, in order
-        self.straight = straight  # the original's meridian/parallel count, for the report
 
 
 TABLES = {
     t.key: t
     for t in [
         Table("N1", (-123.545, -119.629, 37.859, 40.156),
-              [9, 18, 4, 22, 12, 19, 15, 25, 17, 14, 31, 20, 52], 62),
+              [9, 18, 4, 22, 12, 19, 15, 25, 17, 14, 31, 20, 52]),
         Table("N2", (-124.062, -120.0, 38.847, 42.0),
-              [12, 17, 11, 15, 25, 6, 7, 26, 24, 6, 16, 28, 24, 3, 31, 34], 80),
+              [12, 17, 11, 15, 25, 6, 7, 26, 24, 6, 16, 28, 24, 3, 31, 34]),
         Table("S1", (-121.81, -114.4, 32.6, 38.7),
-              [18, 8, 9, 8, 1, 15, 16, 19, 25, 3, 51, 15, 32, 54, 1], 100),
+              [18, 8, 9, 8, 1, 15, 16, 19, 25, 3, 51, 15, 32, 54, 1]),
         Table("S2", (-123.0, -119.023, 36.269, 38.73),
-              [15, 49, 14, 34, 9, 14, 8, 1, 25, 4, 15, 21, 35, 7, 20, 10], 37),
+              [15, 49, 14, 34, 9, 14, 8, 1, 25, 4, 15, 21, 35, 7, 20, 10]),
     ]
 }
 TABLE_ORDER = ["N1", "N2", "S1", "S2"]
 
-# The telling rows: table, polyline (from 1), the boundaries whose source
+# The fixed rows: table, polyline (from 1), the boundaries whose source
 # vertices they replace, and their points in drawing order.
-TELLING = {
+FIXED_ROWS = {
     "stair": ("N1", 1, ["Mendocino|Sonoma"],
               [(-123.545, 38.765), (-123.523, 38.761), (-123.496, 38.781), (-123.359, 38.781),
                (-123.359, 38.804), (-123.14, 38.804), (-123.14, 38.839), (-123.078, 38.839),
@@ -152,13 +155,13 @@ TELLING = {
     "p35.789e": ("S1", 10, ["Kern|Kings", "Kern|Tulare", "Inyo|Kern"],
                  [(-120.199, 35.789), (-117.921, 35.789)]),
 }
-# Polylines made only of telling rows and the named boundaries between them.
+# Polylines made only of fixed rows and the named boundaries between them.
 WHOLE_POLYLINES = {
     ("N1", 1): ["stair"],
     ("N2", 10): ["lat42", "Modoc|Siskiyou", "p41.183"],
     ("S1", 10): ["p35.789e", "Inyo|Kern"],
 }
-# Telling rows that end their polyline; the rest of it is the tool's choice.
+# Fixed rows that end their polyline; the rest of it is the tool's choice.
 POLYLINE_ENDS = {("S1", 4): "m116.097", ("S1", 7): "p34.078", ("S1", 9): "p35.789w"}
 
 # How a table reaches an edge of its stated extent that its data falls short
@@ -213,11 +216,11 @@ class Arc:
         self.uid = Arc.serial  # stable across the run, unlike id()
         self.pairs = pairs  # {pair: share of the arc's length}
         self.verts = verts
-        self.name = name  # the telling row's key, or None
+        self.name = name  # the fixed row's key, or None
         self.table = None
         self.pinned = False
         self.eligible = []
-        self.source = None  # a telling row's replaced source: [(pair, p, q)]
+        self.source = None  # a fixed row's replaced source: [(pair, p, q)]
         self._length = None
 
     @property
@@ -248,15 +251,11 @@ def fail(message):
     sys.exit("gen_counties: " + message)
 
 
-class Log:
-    def __init__(self):
-        self.lines = []
-
-    def __call__(self, text=""):
-        self.lines.append(text)
+REPORT = []
 
 
-log = Log()
+def log(text):
+    REPORT.append(text)
 
 
 # ---------------------------------------------------------------- reading
@@ -312,11 +311,11 @@ def county_tables():
     return tables
 
 
-# ---------------------------------------------------------------- telling rows
+# ---------------------------------------------------------------- fixed rows
 
 
 def project(v, pts):
-    """Moves v to the nearest point of the polyline pts."""
+    """The nearest point of the polyline pts to v, and its distance."""
     best = None
     for (ax, ay), (bx, by) in zip(pts, pts[1:]):
         dx, dy = bx - ax, by - ay
@@ -328,13 +327,13 @@ def project(v, pts):
     return best
 
 
-def apply_telling(arcs):
-    """Replaces source vertices by the telling rows; returns the new arcs by key."""
+def apply_fixed_rows(arcs):
+    """Replaces source vertices by the fixed rows; returns the new arcs by key."""
     rows = {}
-    for key, (table, polyline, pairs, pts) in TELLING.items():
+    for key, (table, polyline, pairs, pts) in FIXED_ROWS.items():
         own = [a for a in arcs if len(a.pairs) == 1 and next(iter(a.pairs)) in pairs]
         if len(own) != len(pairs):
-            fail(f"telling row {key}: boundaries {pairs} not all found")
+            fail(f"fixed row {key}: boundaries {pairs} not all found")
         verts = {id(v): v for a in own for v in a.verts}
 
         def nearest(p):
@@ -356,7 +355,7 @@ def apply_telling(arcs):
                     prev[id(w)] = (u, a, i)
                     queue.append(w)
         if id(end) not in prev:
-            fail(f"telling row {key}: no path along {pairs}")
+            fail(f"fixed row {key}: no path along {pairs}")
         used = defaultdict(set)
         path = [end]
         while prev[id(path[-1])]:
@@ -378,7 +377,7 @@ def apply_telling(arcs):
                 continue
             lo, hi = idx[0], idx[-1] + 1
             if idx != list(range(lo, hi)):
-                fail(f"telling row {key}: replaced stretch of {a.label} is not contiguous")
+                fail(f"fixed row {key}: replaced stretch of {a.label} is not contiguous")
             arcs.remove(a)
             for part in (a.verts[: lo + 1], a.verts[hi:]):
                 if len(part) >= 2:
@@ -388,13 +387,13 @@ def apply_telling(arcs):
         remaining = {id(v) for a in arcs for v in (a.verts[0], a.verts[-1])}
         for v, p in ((start, pts[0]), (end, pts[-1])):
             if (v.x, v.y) != p:
-                log(f"  telling row {key}: ({v.x:.4f}, {v.y:.4f}) -> {p} "
+                log(f"  fixed row {key}: ({v.x:.4f}, {v.y:.4f}) -> {p} "
                     f"({km(math.hypot(v.x - p[0], v.y - p[1])):.2f} km)")
             v.x, v.y, v.fixed = p[0], p[1], True
         for v in path[1:-1]:
             if id(v) in remaining:
                 d, px, py = project(v, pts)
-                log(f"  telling row {key}: junction ({v.x:.4f}, {v.y:.4f}) onto the row "
+                log(f"  fixed row {key}: junction ({v.x:.4f}, {v.y:.4f}) onto the row "
                     f"({km(d):.2f} km)")
                 v.x, v.y = px, py
         total = sum(lengths.values())
@@ -474,7 +473,7 @@ def apply_extent_rules(arcs):
             arc.table, arc.pinned = key, True
             if how == "snap":
                 v = (min if e % 2 == 0 else max)(arc.verts, key=coord)
-                if v.fixed:  # a telling row's point stays; this boundary gets its own
+                if v.fixed:  # a fixed row's point stays; this boundary gets its own
                     copy = Vertex(v.x, v.y)
                     arc.verts = [copy if w is v else w for w in arc.verts]
                     v = copy
@@ -547,7 +546,8 @@ def min_trails(arcs):
         comps.add(find(k))
         if d % 2:
             odd[find(k)] += 1
-    return sum(max(2, odd[c]) // 2 for c in comps)
+    # A component without odd vertices needs two, as no polyline may close.
+    return sum(odd[c] // 2 if odd[c] else 2 for c in comps)
 
 
 def assign_tables(arcs, tables, whole_arcs):
@@ -586,7 +586,8 @@ def assign_tables(arcs, tables, whole_arcs):
     improved = True
     while improved:
         improved = False
-        for group in ([(a,) for a in free], [(a, b) for i, a in enumerate(free) for b in free[i + 1:]]):
+        pairs = [(a, b) for i, a in enumerate(free) for b in free[i + 1:]]
+        for group in ([(a,) for a in free], pairs):
             for arcs_moved in group:
                 here = [a.table for a in arcs_moved]
                 options = [[t for t in a.eligible if t != a.table] for a in arcs_moved]
@@ -729,7 +730,7 @@ def cut_arc(arc, j):
 
 def min_segments(trail):
     """The fewest segments the trail can be thinned to: every arc keeps one,
-    a telling row all of its own."""
+    a fixed row all of its own."""
     return sum(a.segments() if a.name else 1 for a, _ in trail.steps)
 
 
@@ -739,7 +740,7 @@ _fit_costs = {}
 
 def pin_vertices(arcs):
     """Every end of a boundary run, every point on an edge of its table's
-    extent and every telling row's point stays."""
+    extent and every fixed row's point stays."""
     PINNED.clear()
     _fit_costs.clear()
     for a in arcs:
@@ -752,9 +753,9 @@ def pin_vertices(arcs):
 
 def fit_cost(tr, want):
     """What bringing the trail to want segments costs: one for each segment
-    added or vertex left out, and 20 for each km that thinning moves the
-    line; far more for pieces below the tables' resolution or a length
-    out of reach."""
+    added or vertex left out, and 60 for each km that thinning moves the
+    line; far more for pieces below the tables' resolution, a length out of
+    reach or a closed trail."""
     key = (tr.key, want)
     if key not in _fit_costs:
         n = tr.segments()
@@ -776,7 +777,7 @@ def fit_cost(tr, want):
 
 
 def match_slots(trails, key, fixed_slot):
-    """Places the trails in the table's polylines: telling ones where they
+    """Places the trails in the table's polylines: fixed ones where they
     belong, the rest by size and then by swaps while they lower the cost.
     Returns (cost, {slot: trail})."""
     lengths = TABLES[key].polylines
@@ -891,7 +892,7 @@ def build_polylines(arcs, rows, key):
     def fixed_slot(tr):
         found = [ends[a] for a, _ in tr.steps if a in ends]
         if len(found) > 1:
-            return -1  # two telling ends in one trail
+            return -1  # two fixed ends in one trail
         return found[0] if found else None
 
     def slot_of(tr):
@@ -917,7 +918,7 @@ def build_polylines(arcs, rows, key):
                 if best is None or c < best[0]:
                     best = (c, cand)
             for si, (arc, fwd) in enumerate(tr.steps):
-                if arc.name or arc.pinned and arc.segments() < 2:
+                if arc.name or arc.segments() < 2:
                     continue
                 for j in range(1, arc.segments()):
                     a, b = cut_arc(arc, j)
@@ -961,7 +962,7 @@ def build_polylines(arcs, rows, key):
                 trails, current, improved = cand, c, True
                 break
     if current >= 1e4:
-        fail(f"{key}: no layout puts every telling row in its polyline "
+        fail(f"{key}: no layout puts every fixed row in its polyline "
              f"and every polyline within reach of its length")
     placed = match_slots(trails + list(whole.values()), key, slot_of)[1]
     order = [placed[s] for s in range(len(lengths))]
@@ -972,7 +973,7 @@ def build_polylines(arcs, rows, key):
         if tr.steps[-1][0] is not row:
             order[s] = tr = tr.reversed()
         if tr.steps[-1] != (row, True):
-            fail(f"telling row {row.name} does not end polyline {s + 1} of {key}")
+            fail(f"fixed row {row.name} does not end polyline {s + 1} of {key}")
     return orient(order, key)
 
 
@@ -1020,7 +1021,7 @@ def off_line(v, a, b):
 def fit_length(trail, want):
     """The trail's vertices thinned or divided to want segments."""
     vs = trail.verts()
-    frozen = set()  # segments of telling rows, by their start vertex
+    frozen = set()  # segments of fixed rows, by their start vertex
     for arc, fwd in trail.steps:
         if arc.name:
             seq = arc.verts if fwd else arc.verts[::-1]
@@ -1128,7 +1129,8 @@ def near_outline(p, rings, tol):
         for a, b in zip(ring, ring[1:]):
             dx, dy = b[0] - a[0], b[1] - a[1]
             dd = dx * dx + dy * dy
-            t = 0.0 if dd == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / dd))
+            t = ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / dd if dd else 0.0
+            t = max(0.0, min(1.0, t))
             if math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1]) <= tol:
                 return True
     return False
@@ -1167,10 +1169,11 @@ def check(tables_out, outline):
                         for f in (0.0, 0.25, 0.5, 0.75, 1.0)]
                 if all(near_outline(p, outline, OUTLINE_TOL) for p in mids):
                     problems.append(f"{key} segment {i} runs along the state outline")
-    for a, b in zip(TABLE_ORDER, TABLE_ORDER[1:]):
+    # In table order, and S2 then N1 as the CTY command draws them.
+    for a, b in zip(TABLE_ORDER, TABLE_ORDER[1:] + TABLE_ORDER[:1]):
         if (tables_out[a][-1][2], tables_out[a][-1][3]) == tables_out[b][0][:2]:
             problems.append(f"the last polyline of {a} runs on into {b}")
-    for name, (key, slot, _, pts) in TELLING.items():
+    for name, (key, slot, _, pts) in FIXED_ROWS.items():
         t = TABLES[key]
         first = sum(t.polylines[: slot - 1])
         segs = tables_out[key]
@@ -1178,7 +1181,7 @@ def check(tables_out, outline):
         at_start = segs[first:first + len(want)]
         at_end = segs[first + t.polylines[slot - 1] - len(want):first + t.polylines[slot - 1]]
         if want != at_start and want != at_end:
-            problems.append(f"telling row {name} not at polyline {slot} of {key}")
+            problems.append(f"fixed row {name} not at polyline {slot} of {key}")
     return problems
 
 
@@ -1214,7 +1217,8 @@ def coverage(arcs, tables):
         if name:
             text += f"   (inside its window {100 * inwin / total:6.2f}%)"
         if missing:
-            text += "  not drawn: " + ", ".join(f"{p} {km(l):.1f} km" for p, l in sorted(missing.items()))
+            text += "  not drawn: " + ", ".join(
+                f"{p} {km(l):.1f} km" for p, l in sorted(missing.items()))
         lines.append(text)
     return lines
 
@@ -1286,7 +1290,7 @@ def main():
         fail(f"counties in the data and the views differ: {sorted(counties ^ set(tables))}")
     log(f"source: {len(arcs)} boundaries, {source_segments} segments, {len(counties)} counties")
     log("points moved:")
-    rows = apply_telling(arcs)
+    rows = apply_fixed_rows(arcs)
     apply_extent_rules(arcs)
     snap_outliers(arcs, tables)
     fit_state_line(arcs)
@@ -1333,8 +1337,8 @@ def main():
     for key in TABLE_ORDER:
         segs = rounded[key]
         straight = sum(1 for s in segs if s[0] == s[2] or s[1] == s[3])
-        log(f"  {TABLES[key].module}: {len(segs)} segments, {len(TABLES[key].polylines)} polylines, "
-            f"{straight} along a meridian or parallel (the original had {TABLES[key].straight})")
+        log(f"  {TABLES[key].module}: {len(segs)} segments, "
+            f"{len(TABLES[key].polylines)} polylines, {straight} along a meridian or parallel")
     log("boundaries by table:")
     by_table = defaultdict(list)
     for a in arcs:
@@ -1345,7 +1349,7 @@ def main():
     log("coverage: share of each view's own county boundary length its tables draw")
     for line in coverage(arcs, tables):
         log(line)
-    print("\n".join(log.lines), file=sys.stderr)
+    print("\n".join(REPORT), file=sys.stderr)
     if problems:
         fail("invariants broken:\n  " + "\n  ".join(problems))
     for key in TABLE_ORDER:
