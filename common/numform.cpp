@@ -1,5 +1,6 @@
 #include "common/numform.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@ std::string FormatNumber(float value) {
   }
   // Seven significant digits of the single-precision value.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(value)));
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(static_cast<double>(value)),
+                                 std::chars_format::scientific, 6);
+  *res.ptr = '\0';
   std::string digits;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p) {
