@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -106,6 +107,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
       script += v;
     } else if (arg == "--keys-file") {
       if (!value(&v)) return std::nullopt;
+      std::error_code ec;
+      if (std::filesystem::is_directory(v, ec)) {
+        *message = "--keys-file " + v + ": it is a directory";
+        return std::nullopt;
+      }
       std::ifstream f(v, std::ios::binary);
       if (!f) {
         *message = "--keys-file " + v + ": " + std::strerror(errno);
@@ -149,7 +155,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
     return std::nullopt;
   }
   o.keys = std::move(*keys);
-  if (!have_home) o.home = DefaultHome(nullptr);
+  if (!have_home) {
+    // A mistyped $QUAVIS_HOME would otherwise show up only as missing files.
+    const char* env = std::getenv("QUAVIS_HOME");
+    std::error_code ec;
+    if (env && *env && !std::filesystem::is_directory(env, ec)) {
+      *message = std::string("QUAVIS_HOME ") + env + ": not a directory";
+      return std::nullopt;
+    }
+    o.home = DefaultHome(nullptr);
+  }
   return o;
 }
 

@@ -41,6 +41,7 @@ TEST_F(Cli, BadCommandLinesGetOneLineAndStatusTwo) {
       {{"--headless", "--png", "/no/such/dir/x.png"}, "cannot write /no/such/dir/x.png"},
       {{"--scale", "0"}, "--scale 0"},
       {{"--keys-file", "/no/such/file"}, "--keys-file /no/such/file"},
+      {{"--keys-file", scratch.string()}, "it is a directory"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Run(c.args);
@@ -48,6 +49,14 @@ TEST_F(Cli, BadCommandLinesGetOneLineAndStatusTwo) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST_F(Cli, HomeFromTheEnvironmentMustBeADirectory) {
+  ::setenv("QUAVIS_HOME", "/no/such/dir", 1);
+  const CommandResult r = Run({"--headless"});
+  ::unsetenv("QUAVIS_HOME");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("QUAVIS_HOME /no/such/dir: not a directory"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, HelpAndVersion) {

@@ -25,6 +25,27 @@ TEST_F(Screen, ViewPortBorderFramesOutsideTheViewPort) {
   EXPECT_EQ(Px(300, 31), 0);
 }
 
+TEST_F(Screen, ClearsKeepTheViewPortAndWindowAndClearOnlyWhatTheySay) {
+  con.framebuffer().FillRect({0, 0, 639, 479}, 9);
+  con.SetViewPort(100, 100, 199, 199, 14);
+  EXPECT_EQ(Px(150, 150), 9) << "a new view port keeps the contents";
+  ASSERT_TRUE(con.SetWorldWindow(0, 0, 10, 10));
+  con.ClearViewPort();
+  EXPECT_EQ(Px(100, 100), 0);
+  EXPECT_EQ(Px(199, 199), 0);
+  EXPECT_EQ(Px(99, 150), 14) << "the border lies outside";
+  EXPECT_EQ(Px(50, 50), 9);
+  con.LocateCursor(20, 30);
+  con.ClearScreen();
+  EXPECT_EQ(Px(50, 50), 0);
+  EXPECT_EQ(Px(99, 150), 0);
+  EXPECT_EQ(con.CursorRow(), 1);
+  EXPECT_EQ(con.CursorColumn(), 1);
+  EXPECT_EQ(con.view_port().x1, 100);
+  EXPECT_EQ(con.view_port().y2, 199);
+  EXPECT_EQ(con.ToPixel({10, 0}).x, 199) << "the world window stays";
+}
+
 TEST_F(Screen, WorldWindowMapsCornersInEitherOrder) {
   con.SetViewPort(1, 33, 638, 478);
   ASSERT_TRUE(con.SetWorldWindow(-125, 42.5f, -113, 32));
