@@ -133,6 +133,7 @@ std::optional<T> ParseDecimal(std::string_view s) {
   T value{};
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;  // "nan", "inf"
   return value;
 }
 
@@ -216,8 +217,10 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     const auto longitude = ParseDecimal<float>(fields[static_cast<size_t>(cols->longitude)]);
     const std::string& mag_text = fields[static_cast<size_t>(cols->magnitude)];
     const auto magnitude = ParseDecimal<float>(mag_text);
+    // Exports made with pandas write a missing magnitude as NaN.
+    const bool mag_missing = mag_text.empty() || Lower(mag_text) == "nan";
     if (!time || !latitude || !longitude || std::abs(*latitude) > 90 ||
-        std::abs(*longitude) > 180 || (!mag_text.empty() && !magnitude)) {
+        std::abs(*longitude) > 180 || (!mag_missing && !magnitude)) {
       report.unreadable_lines.push_back(line_number);
       continue;
     }

@@ -102,7 +102,10 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     if (reply == "Q" || reply == "q") return std::nullopt;
     const std::string name = reply + ".DAT";
     std::string error;
-    if (auto writer = EventWriter::Open(ResolveDosPath(name), &error)) {
+    const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
+    if (reply.find_first_not_of(' ', base) == std::string::npos) {
+      error = "Bad file name";  // nothing but the extension
+    } else if (auto writer = EventWriter::Open(ResolveDosPath(name), &error)) {
       con.ClearScreen();
       return writer;
     }

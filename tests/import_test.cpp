@@ -36,6 +36,9 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
                  "1994-02-01T00:30:00+01:00,33.5,-116.25,5,3.25,ml,,,,,ci,x,,there,earthquake\r\n"
                  "1994-13-01T00:00:00Z,33.5,-116.25,5,3.2,ml,,,,,ci,x,,there,earthquake\r\n"
                  "1994-01-05T01:02:03Z,north,-116.25,5,3.2,ml,,,,,ci,x,,there,earthquake\r\n"
+                 "1994-01-21T00:00:00Z,34.0,-117.0,5,NaN,ml,,,,,ci,x,,here,earthquake\r\n"
+                 "1994-01-22T00:00:00Z,nan,-117.0,5,3.1,ml,,,,,ci,x,,here,earthquake\r\n"
+                 "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x,,here,earthquake\r\n"
                  "\r\n");
   std::string error;
   const auto report = ImportCatalog(home / "query.csv", std::nullopt, &error);
@@ -43,9 +46,9 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
   EXPECT_EQ(report->imported, 3);
   EXPECT_EQ(report->per_month[static_cast<size_t>(Row("JAN94"))], 3);
   EXPECT_EQ(report->not_earthquake, 1);
-  EXPECT_EQ(report->no_magnitude, 1);
+  EXPECT_EQ(report->no_magnitude, 2);
   EXPECT_EQ(report->outside_table, 1);
-  EXPECT_EQ(report->unreadable_lines, (std::vector<long>{7, 9, 10}));
+  EXPECT_EQ(report->unreadable_lines, (std::vector<long>{7, 9, 10, 12, 13}));
   // An hour east of UTC: the last day of January in UTC.
   EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"),
             "17,1230, 6.7 -118.537  34.213 \r\n"

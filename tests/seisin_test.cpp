@@ -230,6 +230,26 @@ TEST(SeisinTest, AFileThatCannotBeOpenedIsAskedForAgain) {
   EXPECT_EQ(t.Back(0), "");
 }
 
+TEST(SeisinTest, ANameOfNothingButTheExtensionIsRefused) {
+  const struct {
+    const char* keys;  // key-script notation
+    const char* message;
+  } cases[] = {
+      {"", "Bad file name: .DAT"},
+      {"   ", "Bad file name:    .DAT"},
+      {R"(C:\\QUAVIS\\)", "Bad file name: C:\\QUAVIS\\.DAT"},
+  };
+  for (const auto& c : cases) {
+    Seisin s(Replies({c.keys}));
+    s.Run();
+    EXPECT_EQ(s.Back(1), c.message);
+    EXPECT_EQ(s.con.beeps(), 1) << c.message;
+    EXPECT_TRUE(std::filesystem::is_empty(s.home.path())) << c.message;
+    EXPECT_FALSE(std::filesystem::exists(".DAT")) << c.message;
+    EXPECT_FALSE(std::filesystem::exists("   .DAT")) << c.message;
+  }
+}
+
 // Reads what the program shows until text has appeared `count` times.
 bool WaitForOutput(int fd, std::string& seen, std::string_view text, int count) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
