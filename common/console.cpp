@@ -228,6 +228,11 @@ std::string Console::ReadEditedLine() {
     if (c == '\b' || c == 127) {
       if (!line.empty()) {
         line.pop_back();
+        if (cursor_col_ == 1 && cursor_row_ > 1) {
+          // The line wrapped: its last character is at the end of the row above.
+          --cursor_row_;
+          cursor_col_ = kColumns + 1;
+        }
         cursor_col_ = std::max(1, cursor_col_ - 1);
         PutChar(' ');
         cursor_col_ = std::max(1, cursor_col_ - 1);

@@ -230,6 +230,19 @@ TEST(SeisinTest, AFileThatCannotBeOpenedIsAskedForAgain) {
   EXPECT_EQ(t.Back(0), "");
 }
 
+TEST(SeisinTest, BackspaceEditsALongNameBackOntoTheRowAbove) {
+  // 85 characters wrap onto row 14; seven Backspaces leave 78 on row 13.
+  const std::string name = R"(C:\QUAVIS\)" + std::string(75, 'A');
+  std::string keys = R"(C:\\QUAVIS\\)" + std::string(75, 'A');
+  for (int i = 0; i < 7; ++i) keys += R"(\b)";
+  Seisin s(keys + "X");
+  s.Run();
+  EXPECT_EQ(s.Row(13), name.substr(0, 78) + "X");
+  EXPECT_EQ(s.Row(14), "");
+  EXPECT_EQ(s.con.CursorRow(), 13);
+  EXPECT_EQ(s.con.CursorColumn(), 80);
+}
+
 TEST(SeisinTest, ANameOfNothingButTheExtensionIsRefused) {
   const struct {
     const char* keys;  // key-script notation
