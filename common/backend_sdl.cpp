@@ -61,6 +61,15 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window", error);
     video_started_ = true;
+    // Without a display SDL falls back to drivers that show nothing; a window
+    // nobody can see would wait for keys forever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+        !(asked && *asked)) {
+      if (error) *error = "cannot open a window: no display (DISPLAY is not set)";
+      return false;
+    }
 
     int scale = std::max(1, options.scale);
     SDL_Rect usable;

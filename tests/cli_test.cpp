@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/run_command.h"
 #include "tests/session.h"
@@ -57,6 +58,23 @@ TEST_F(Cli, HomeFromTheEnvironmentMustBeADirectory) {
   ::unsetenv("QUAVIS_HOME");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("QUAVIS_HOME /no/such/dir: not a directory"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, WithoutADisplayTheWindowIsRefusedWithAHint) {
+  // Keep what the environment had, so the tests after this one see it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
+  const CommandResult r = Run({"--keys", "QQ"});
+  for (const auto& [name, value] : saved) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  }
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("quavis: cannot open a window"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, HelpAndVersion) {
