@@ -132,9 +132,8 @@ TEST_F(Cli, ViewerAndEntryProgramHandOverBothWaysWithTheRestOfTheScript) {
   // EQ starts seisin, which reads "q" as the file name and Y at its last
   // question; the viewer it starts takes AC and shows the map.
   const std::string txt = (scratch / "round.txt").string();
-  const CommandResult r =
-      Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys", "EQq\\rYAC",
-           "--text", txt});
+  const CommandResult r = Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys",
+                               "EQq\\rYAC", "--text", txt});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Slurp(txt);
   EXPECT_EQ(text.substr(0, 12), "(C)TY (S)QS ") << text;

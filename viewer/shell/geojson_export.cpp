@@ -130,10 +130,14 @@ void WriteFaults(std::ostream& out) {
 
 const char* TableName(CountyTable t) {
   switch (t) {
-    case CountyTable::kN1: return "CountyLinesN1";
-    case CountyTable::kN2: return "CountyLinesN2";
-    case CountyTable::kS1: return "CountyLinesS1";
-    case CountyTable::kS2: return "CountyLinesS2";
+    case CountyTable::kN1:
+      return "CountyLinesN1";
+    case CountyTable::kN2:
+      return "CountyLinesN2";
+    case CountyTable::kS1:
+      return "CountyLinesS1";
+    case CountyTable::kS2:
+      return "CountyLinesS2";
   }
   return "";
 }
@@ -146,15 +150,15 @@ void WriteViews(std::ostream& out) {
     const std::string x1 = JsonNumber(w.x1), y1 = JsonNumber(w.y1), x2 = JsonNumber(w.x2),
                       y2 = JsonNumber(w.y2);
     // Counter-clockwise, as GeoJSON wants its outer rings.
-    const std::string geometry = "{\"type\": \"Polygon\", \"coordinates\": [[[" + x1 + ", " +
-                                 y1 + "], [" + x1 + ", " + y2 + "], [" + x2 + ", " + y2 + "], [" +
-                                 x2 + ", " + y1 + "], [" + x1 + ", " + y1 + "]]]}";
+    const std::string geometry = "{\"type\": \"Polygon\", \"coordinates\": [[[" + x1 + ", " + y1 +
+                                 "], [" + x1 + ", " + y2 + "], [" + x2 + ", " + y2 + "], [" + x2 +
+                                 ", " + y1 + "], [" + x1 + ", " + y1 + "]]]}";
     std::string tables;
-    for (CountyTable t : v.tables) tables += (tables.empty() ? "" : ", ") + JsonString(TableName(t));
-    const std::string properties = "{\"code\": " + JsonString(v.code) +
-                                   ", \"name\": " + JsonString(v.name) + ", \"tables\": [" +
-                                   tables + "], \"base_map\": " +
-                                   (v.base_map ? "true" : "false") + "}";
+    for (CountyTable t : v.tables)
+      tables += (tables.empty() ? "" : ", ") + JsonString(TableName(t));
+    const std::string properties =
+        "{\"code\": " + JsonString(v.code) + ", \"name\": " + JsonString(v.name) +
+        ", \"tables\": [" + tables + "], \"base_map\": " + (v.base_map ? "true" : "false") + "}";
     writer.AddFeature(geometry, properties);
   }
 }
