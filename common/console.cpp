@@ -246,55 +246,13 @@ std::string Console::ReadEditedLine() {
 
 std::string Console::InputLine() { return ReadEditedLine(); }
 
-namespace {
-
-// One decimal number with optional sign, point and exponent, spaces around.
-bool ParseReplyNumber(const std::string& reply, float* out) {
-  size_t i = 0, n = reply.size();
-  while (i < n && reply[i] == ' ') ++i;
-  while (n > i && reply[n - 1] == ' ') --n;
-  if (i == n) {
-    *out = 0;
-    return true;
-  }
-  const std::string s = reply.substr(i, n - i);
-  size_t k = 0;
-  if (s[k] == '+' || s[k] == '-') ++k;
-  size_t digits = 0;
-  while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
-  if (k < s.size() && s[k] == '.') {
-    ++k;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++digits;
-  }
-  if (digits == 0) return false;
-  if (k < s.size() && (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd')) {
-    ++k;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-    size_t ed = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k, ++ed;
-    if (ed == 0) return false;
-  }
-  if (k != s.size()) return false;
-  std::string c = s;
-  for (char& ch : c) {
-    if (ch == 'D' || ch == 'd') ch = 'e';
-  }
-  const double v = std::strtod(c.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > 3.4028234e38) return false;
-  *out = static_cast<float>(v);
-  return true;
-}
-
-}  // namespace
-
 float Console::InputNumber(std::string_view prompt) {
   for (;;) {
     PrintText(prompt, false);
     PrintText("? ", false);
     const std::string reply = ReadEditedLine();
     NewLine();
-    float value;
-    if (ParseReplyNumber(reply, &value)) return value;
+    if (const auto value = ParseNumberReply(reply)) return *value;
     PrintText("Redo from start", true);
   }
 }

@@ -8,10 +8,6 @@ namespace quavis {
 
 class Console;
 
-// A reply that is one decimal number (sign, digits, point, exponent), spaces
-// around it allowed; an empty reply is 0.
-std::optional<float> ParseNumberReply(std::string_view reply);
-
 // Prints the prompt, reads a line with echo up to Enter and moves to column
 // 1 of the next row. A reply with a comma is refused with "Redo from start"
 // and the prompt again. Returns the reply without its surrounding spaces.

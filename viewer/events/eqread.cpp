@@ -14,6 +14,7 @@
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "common/numform.h"
+#include "viewer/file_report.h"
 
 namespace quavis {
 
@@ -57,9 +58,6 @@ constexpr const char* kSpeedQuestion =
     "ENTER 1-5 (SECONDS) 0 FOR KEY CONTROL.(USE ALT. KEY),(F) FOR NONSTOP";
 constexpr const char* kMonthQuestion = "WHAT MONTH & YEAR ? EXAMPLE JAN94 OR ALL:";
 constexpr int kAnswerColumn = 70;
-
-constexpr int kMessageColour = 4;
-constexpr double kMessageSeconds = 2;
 
 // The gaps between the stated bounds go to the class below; magnitudes
 // under 1 (and a "?" read as 0) to class 1, everything from 9 up to class 9.
@@ -112,21 +110,8 @@ MonthChoice AskMonth(Console& con, std::string& reply) {
   }
 }
 
-// The command bar rewrites row 1 as soon as playback returns, so the message
-// stays up for a short wait that a key (then the next command) ends early.
-// The cursor stays on row 1, so that within ALL the next month's erase
-// clears the message before its first event.
 void Report(Console& con, std::string_view what, const Month& month) {
-  const std::string_view file = month.file.substr(month.file.find_last_of('\\') + 1);
-  std::string line(what);
-  line += ": ";
-  line += file;
-  line.resize(Console::kColumns, ' ');
-  con.LocateCursor(1, 1);
-  con.SetTextColor(kMessageColour);
-  con.PrintText(line, false);
-  con.Beep();
-  con.Pause(kMessageSeconds);
+  ReportFileError(con, what, month.file.substr(month.file.find_last_of('\\') + 1));
 }
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {

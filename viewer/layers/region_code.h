@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace quavis {
@@ -8,7 +7,7 @@ namespace quavis {
 // A layer holds its views by their codes in capitals; a typed code selects a
 // view in capitals or all in small letters ("AC" or "ac", never "Ac"). A code
 // held in small letters ("qq") matches only itself.
-inline bool HoldsCode(std::string_view held, const std::string& code) {
+inline bool HoldsCode(std::string_view held, std::string_view code) {
   if (code.size() != held.size()) return false;
   if (code == held) return true;
   for (size_t i = 0; i < held.size(); ++i) {

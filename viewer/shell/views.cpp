@@ -1,12 +1,9 @@
 #include "viewer/shell/views.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
-
 #include "common/console.h"
 #include "viewer/layers/county_lines.h"
 #include "viewer/layers/guildmap.h"
+#include "viewer/layers/region_code.h"
 
 namespace quavis {
 
@@ -93,10 +90,7 @@ const std::vector<View>& Views() {
 
 const View* FindView(std::string_view code) {
   for (const View& v : Views()) {
-    std::string lower = v.code;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    if (code == v.code || code == lower) return &v;
+    if (HoldsCode(v.code, code)) return &v;
   }
   return nullptr;
 }

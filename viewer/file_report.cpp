@@ -1,0 +1,23 @@
+#include "viewer/file_report.h"
+
+#include <string>
+
+#include "common/console.h"
+
+namespace quavis {
+
+void ReportFileError(Console& con, std::string_view what, std::string_view file) {
+  constexpr int kColour = 4;
+  constexpr double kSeconds = 2;
+  std::string line(what);
+  line += ": ";
+  line += file;
+  line.resize(Console::kColumns, ' ');
+  con.LocateCursor(1, 1);
+  con.SetTextColor(kColour);
+  con.PrintText(line, false);
+  con.Beep();
+  con.Pause(kSeconds);
+}
+
+}  // namespace quavis
