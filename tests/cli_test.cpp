@@ -14,16 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Cli : ::testing::Test {
-  fs::path scratch;
+  ScratchDir dir;
+  const fs::path& scratch = dir.path();
   std::string quavis = (BinaryDir() / "quavis").string();
-  void SetUp() override {
-    scratch = fs::temp_directory_path() /
-              ("quavis-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-  }
-  void TearDown() override { fs::remove_all(scratch); }
   CommandResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), quavis);
     return RunCommand(args, scratch.string());
@@ -90,11 +83,11 @@ TEST_F(Cli, HeadlessWritesTheMenuAsPngAndText) {
   const std::string png = (scratch / "m.png").string(), txt = (scratch / "m.txt").string();
   const CommandResult r = Run({"--headless", "--png", png, "--text", txt});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string text = Slurp(txt);
+  const std::string text = ReadBytes(txt);
   ASSERT_EQ(text.size(), 30u * 81);
   EXPECT_EQ(text.substr(0, 11), "QUAVIS MENU");
   EXPECT_EQ(text.substr(27 * 81 + 53, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
-  const std::string image = Slurp(png);
+  const std::string image = ReadBytes(png);
   ASSERT_GT(image.size(), 640u * 480);
   EXPECT_EQ(image.substr(1, 3), "PNG");
   // Indexed, 8 bits: the colour numbers are the palette indices.
@@ -108,7 +101,7 @@ TEST_F(Cli, QuitLeavesAClearedScreen) {
   EXPECT_EQ(r.status, 0);
   std::string blank;
   for (int i = 0; i < 30; ++i) blank += std::string(80, ' ') + "\n";
-  EXPECT_EQ(Slurp(txt), blank);
+  EXPECT_EQ(ReadBytes(txt), blank);
 }
 
 TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
@@ -122,7 +115,7 @@ TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
                   (SourceDir() / "data").string(), "--keys", "EQ", "--text", txt},
                  scratch.string());
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string text = Slurp(txt);
+  const std::string text = ReadBytes(txt);
   EXPECT_EQ(text.substr(0, 26), "File not found: SEISIN.EXE");
   EXPECT_EQ(text.substr(44, 30), "ENTER LOCATION OF AREA TO VIEW");
   EXPECT_EQ(text.substr(3 * 81 + 1, 22), "(AC) ALL OF CALIFORNIA");
@@ -135,7 +128,7 @@ TEST_F(Cli, ViewerAndEntryProgramHandOverBothWaysWithTheRestOfTheScript) {
   const CommandResult r = Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys",
                                "EQq\\rYAC", "--text", txt});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string text = Slurp(txt);
+  const std::string text = ReadBytes(txt);
   EXPECT_EQ(text.substr(0, 12), "(C)TY (S)QS ") << text;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tests/session.h"
 #include "viewer/shell/geojson_export.h"
 
@@ -406,16 +407,10 @@ TEST(FaultsThroughTheShell, FDrawsTheFaultsOnceAndReturnsToTheBar) {
 }
 
 TEST(FaultExport, OneFeaturePerSegmentWithItsTableIndexAndColour) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("quavis-faults-" + std::to_string(::getpid()));
+  const ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
-  std::ifstream in(dir / "faults.geojson");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove_all(dir);
-
-  const std::string s = text.str();
+  ASSERT_TRUE(ExportGeoJson(dir.path(), &error)) << error;
+  const std::string s = ReadBytes(dir / "faults.geojson");
   const std::regex feature(
       "\\[\\[([-0-9.e]+), ([-0-9.e]+)\\], \\[([-0-9.e]+), ([-0-9.e]+)\\]\\]\\}, "
       "\"properties\": \\{\"table\": \"(\\w+)\", \"index\": (\\d+), \"colour\": (\\d+)\\}");

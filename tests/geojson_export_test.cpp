@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
 #include "viewer/shell/state_outline.h"
 
 namespace quavis::testing {
@@ -18,23 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class ExportDir : public ::testing::Test {
  protected:
-  ExportDir()
-      : dir(fs::temp_directory_path() /
-            ("quavis_geojson_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir);
-  }
-  ~ExportDir() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDir scratch;
+  const fs::path& dir = scratch.path();
 };
 
 TEST(GeoJson, SegmentsBecomeTwoPointLineStringsInTableOrder) {
@@ -84,7 +72,7 @@ TEST(GeoJson, StringsAreEscaped) {
 TEST_F(ExportDir, OutlineHoldsEverySegmentInDrawingOrder) {
   std::string error;
   ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
-  const std::string text = ReadFile(dir / "outline.geojson");
+  const std::string text = ReadBytes(dir / "outline.geojson");
 
   const std::regex feature(
       "\\[\\[([-0-9.e]+), ([-0-9.e]+)\\], \\[([-0-9.e]+), ([-0-9.e]+)\\]\\]\\}, "

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/scratch_dir.h"
 
 extern char** environ;
 
@@ -20,13 +20,6 @@ struct CommandResult {
   std::string out;
   std::string err;
 };
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& scratch) {
   const std::string out = scratch + "/stdout", err = scratch + "/stderr";
@@ -47,8 +40,8 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
   posix_spawn_file_actions_destroy(&actions);
-  r.out = Slurp(out);
-  r.err = Slurp(err);
+  r.out = ReadBytes(out);
+  r.err = ReadBytes(err);
   return r;
 }
 

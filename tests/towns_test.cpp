@@ -11,6 +11,7 @@
 
 #include "common/dospath.h"
 #include "tests/layer_fixture.h"
+#include "tests/scratch_dir.h"
 #include "tests/session.h"
 
 namespace quavis::testing {
@@ -22,15 +23,10 @@ class TownsTest : public LayerTest {
  protected:
   void SetUp() override {
     saved_home_ = Home();
-    std::string dir = (fs::temp_directory_path() / "towns_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
+    ASSERT_FALSE(scratch_.path().empty());
     SetHome(dir_);
   }
-  void TearDown() override {
-    SetHome(saved_home_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { SetHome(saved_home_); }
   // The file is found as DOS would, whatever its case.
   void WriteTowns(const std::string& bytes) {
     std::ofstream(dir_ / "caltowns.dat", std::ios::binary) << bytes;
@@ -43,7 +39,8 @@ class TownsTest : public LayerTest {
   }
 
   fs::path saved_home_;
-  fs::path dir_;
+  ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(TownsTest, AcMarksEachTownWithOneDotAndCropsTheRest) {

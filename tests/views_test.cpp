@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/scratch_dir.h"
 #include "tests/session.h"
 #include "viewer/layers/county_lines.h"
 #include "viewer/shell/geojson_export.h"
@@ -305,15 +306,10 @@ TEST(CommandBar, QuitEndsAtOnceWithAClearedScreen) {
 }
 
 TEST(ViewsExport, OneFeaturePerViewWithItsWindowAndTables) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("quavis-views-" + std::to_string(::getpid()));
+  const ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(ExportGeoJson(dir, &error)) << error;
-  std::ifstream in(dir / "views.geojson");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(ExportGeoJson(dir.path(), &error)) << error;
+  const std::string text = ReadBytes(dir / "views.geojson");
   size_t features = 0;
   for (size_t at = text.find("\"code\": "); at != std::string::npos;
        at = text.find("\"code\": ", at + 1)) {
