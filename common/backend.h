@@ -31,9 +31,6 @@ class Backend {
   // Monotonic seconds.
   virtual double Now() = 0;
 
-  // Advance time without a key (used by pauses that no key ends).
-  virtual void Sleep(double seconds) = 0;
-
   // One short tone.
   virtual void Tone() = 0;
 

@@ -18,10 +18,6 @@ std::vector<KeyEvent> ParseOrThrow(std::string_view script) {
 
 HeadlessBackend::HeadlessBackend(std::string_view script) : keys_(ParseOrThrow(script)) {}
 
-void HeadlessBackend::Type(std::string_view script) {
-  for (const KeyEvent& k : ParseOrThrow(script)) keys_.push_back(k);
-}
-
 std::optional<KeyEvent> HeadlessBackend::NextKey(double timeout_s) {
   if (next_ < keys_.size()) return keys_[next_++];
   if (timeout_s < 0) throw ProgramEnd{0};

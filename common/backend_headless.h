@@ -15,16 +15,13 @@ class HeadlessBackend : public Backend {
   // Parses the key-script notation; throws std::invalid_argument on a bad one.
   explicit HeadlessBackend(std::string_view script);
 
-  void Present(const Console&) override { ++presents_; }
+  void Present(const Console&) override {}
   std::optional<KeyEvent> NextKey(double timeout_s) override;
   double Now() override { return clock_; }
-  void Sleep(double seconds) override { clock_ += seconds; }
   void Tone() override { ++tones_; }
   std::string RemainingScript() const override;
   bool Scripted() const override { return true; }
 
-  // Adds keys at the end of the script.
-  void Type(std::string_view script);
   size_t KeysLeft() const { return keys_.size() - next_; }
   int tones() const { return tones_; }
   double clock() const { return clock_; }
@@ -34,7 +31,6 @@ class HeadlessBackend : public Backend {
   size_t next_ = 0;
   double clock_ = 0;
   int tones_ = 0;
-  long presents_ = 0;
 };
 
 }  // namespace quavis

@@ -130,7 +130,8 @@ class SdlBackend final : public Backend {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  void Sleep(double seconds) override {
+  // Waits while keeping the window responsive.
+  void Sleep(double seconds) {
     const double deadline = Now() + seconds;
     Pump();
     for (double left = seconds; left > 0; left = deadline - Now()) WaitAndPump(left);

@@ -132,12 +132,6 @@ bool Console::SetWorldWindow(float x1, float y1, float x2, float y2) {
   return true;
 }
 
-namespace {
-struct PixelD {
-  double x, y;
-};
-}  // namespace
-
 PixelPoint Console::ToPixel(Point p) const {
   double x, y;
   if (has_window_) {

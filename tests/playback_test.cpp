@@ -418,7 +418,6 @@ class LiveKeyboard : public Backend {
     return std::nullopt;
   }
   double Now() override { return now_ += 0.001; }
-  void Sleep(double seconds) override { now_ += seconds; }
   void Tone() override {}
   long presents = 0;
 
