@@ -1,7 +1,7 @@
 // The base map of the whole state: outline and ocean fill.
 #include <benchmark/benchmark.h>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "viewer/shell/base_map.h"
 #include "viewer/shell/shell_state.h"

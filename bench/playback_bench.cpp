@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "entry/import.h"
-#include "viewer/events/eqread.h"
+#include "viewer/events/playback.h"
 #include "viewer/shell/shell.h"
 
 namespace quavis {

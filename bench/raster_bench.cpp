@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "viewer/shell/shell.h"

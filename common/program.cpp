@@ -11,9 +11,9 @@
 #include <memory>
 #include <sstream>
 
-#include "common/backend_headless.h"
-#include "common/backend_sdl.h"
-#include "common/backend_terminal.h"
+#include "backends/headless.h"
+#include "backends/window.h"
+#include "backends/terminal.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/keyscript.h"

@@ -5,7 +5,7 @@
 #include "common/console.h"
 #include "common/program.h"
 #include "entry/import.h"
-#include "entry/indata.h"
+#include "entry/seisin.h"
 
 namespace {
 

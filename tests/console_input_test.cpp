@@ -1,7 +1,7 @@
 // Keyboard reads, pauses and the end of a script.
 #include <gtest/gtest.h>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "common/keyscript.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
-#include "viewer/layers/guildmap.h"
+#include "viewer/layers/county_guide.h"
 
 namespace quavis::testing {
 namespace {

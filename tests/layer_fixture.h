@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "viewer/shell/views.h"
 

@@ -14,7 +14,7 @@
 #include "common/month_table.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
-#include "viewer/events/eqread.h"
+#include "viewer/events/playback.h"
 
 namespace quavis::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Drawing primitives, probed pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 
 namespace quavis {

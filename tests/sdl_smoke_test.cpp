@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/backend_sdl.h"
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/font.h"
 #include "common/keyscript.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "common/dospath.h"
-#include "entry/indata.h"
+#include "entry/seisin.h"
 #include "tests/scratch_dir.h"
 
 namespace quavis {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "viewer/shell/shell.h"

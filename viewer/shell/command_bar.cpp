@@ -2,7 +2,7 @@
 #include <string>
 
 #include "common/console.h"
-#include "viewer/events/eqread.h"
+#include "viewer/events/playback.h"
 #include "viewer/layers/fault_lines.h"
 #include "viewer/layers/grid.h"
 #include "viewer/layers/place_names.h"

@@ -2,7 +2,7 @@
 
 #include "common/console.h"
 #include "viewer/layers/county_lines.h"
-#include "viewer/layers/guildmap.h"
+#include "viewer/layers/county_guide.h"
 #include "viewer/layers/region_code.h"
 
 namespace quavis {

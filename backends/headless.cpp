@@ -1,4 +1,4 @@
-#include "common/backend_headless.h"
+#include "backends/headless.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,5 @@
-#include "entry/indata.h"
+// INDATA: the event-entry dialogue.
+#include "entry/seisin.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "common/backend_terminal.h"
+#include "backends/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-// The viewer's start, map menu and area prompt, and the loop of steps.
+// QUAVIS2: the viewer's start, map menu and area prompt, and the loop of steps.
 #include <string>
 
 #include "common/console.h"

@@ -1,4 +1,4 @@
-#include "common/backend_sdl.h"
+#include "backends/window.h"
 
 #include <SDL.h>
 

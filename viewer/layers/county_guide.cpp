@@ -1,4 +1,5 @@
-#include "viewer/layers/guildmap.h"
+// GUILDMAP: the texts of the county guide map.
+#include "viewer/layers/county_guide.h"
 
 #include <string>
 

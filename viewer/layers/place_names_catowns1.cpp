@@ -1,3 +1,4 @@
+// CATOWNS1: the place-name lists of the region views and of the counties AL to LA.
 #include "viewer/layers/place_names.h"
 
 namespace quavis {

@@ -1,3 +1,4 @@
+// CATOWNS2: the place-name lists of the counties MA to YU.
 #include "viewer/layers/place_names.h"
 
 namespace quavis {

@@ -1,3 +1,4 @@
+// CATOWNS1: the towns of the town file, marked over the map.
 #include <string>
 
 #include "common/dospath.h"

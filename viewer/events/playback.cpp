@@ -1,5 +1,5 @@
 // EQREAD: playback of the monthly event files over the map.
-#include "viewer/events/eqread.h"
+#include "viewer/events/playback.h"
 
 #include <algorithm>
 #include <array>
