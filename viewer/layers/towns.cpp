@@ -1,10 +1,11 @@
 // CATOWNS1: the towns of the town file, marked over the map.
+#include "viewer/layers/towns.h"
+
 #include <string>
 
 #include "common/dospath.h"
 #include "common/eventfile.h"
 #include "viewer/file_report.h"
-#include "viewer/layers/towns.h"
 
 namespace quavis {
 
