@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,29 +118,9 @@ void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.PrintText(text, true);
 }
 
-// The numeric print form of a value, remembered: catalogs repeat the same
-// few thousand positions and magnitudes, and formatting costs more than
-// drawing an event.
-std::string_view NumberForm(float value) {
-  struct Entry {
-    uint32_t bits = 0;
-    uint8_t length = 0;  // 0: empty; every form holds a digit and its spaces
-    char text[23];
-  };
-  static std::vector<Entry> memo(1u << 15);
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
-  Entry& e = memo[(bits * 2654435761u) >> 17];
-  if (e.length == 0 || e.bits != bits) {
-    const std::string form = FormatNumber(value);
-    e.bits = bits;
-    e.length = static_cast<uint8_t>(std::min(form.size(), sizeof e.text));
-    std::memcpy(e.text, form.data(), e.length);
-  }
-  return {e.text, e.length};
-}
-
 void ShowNumber(Console& con, int column, float value) {
-  ShowItem(con, column, 2, NumberForm(value));
+  char form[kNumberFormMax];
+  ShowItem(con, column, 2, std::string_view(form, FormatNumber(value, form)));
 }
 
 // Row 1 is written over, not blanked: the tail of a longer value of the
