@@ -12,6 +12,7 @@
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "common/numform.h"
+#include "viewer/events/month_prefetch.h"
 #include "viewer/file_report.h"
 
 namespace quavis {
@@ -179,29 +180,24 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
-void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
-  std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
-  if (!reader) {
-    Report(con, error, month);
+void PlayMonth(Console& con, const Month& month, const ParsedMonth& events,
+               std::string_view caption, int wait) {
+  if (!events.opened) {
+    Report(con, events.error, month);
     return;
   }
   con.EraseToCursor();
-  EventRecord event;
-  for (;;) {
-    switch (reader->Next(event)) {
-      case ReadResult::kEnd:
-        return;
-      case ReadResult::kCutShort:
-        Report(con, "Input past end of file", month);
-        return;
-      case ReadResult::kRecord:
-        ShowEvent(con, event, caption);
-        WaitAfterEvent(con, wait);
-        break;
-    }
+  for (size_t i = 0; i < events.size(); ++i) {
+    ShowEvent(con, events[i], caption);
+    WaitAfterEvent(con, wait);
   }
+  if (events.cut_short) Report(con, "Input past end of file", month);
 }
+
+// Months read ahead on these many threads while the one before plays, and
+// held at most this many at a time besides the one playing.
+constexpr unsigned kReadThreads = 3;
+constexpr size_t kLookAhead = 7;
 
 }  // namespace
 
@@ -212,10 +208,15 @@ void PlotEvents(Console& con, std::string& reply) {
   const auto months = MonthTable();
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, month.caption_alone, wait);
+    PlayMonth(con, month, *ParseMonth(ResolveDosPath(month.file)), month.caption_alone, wait);
     return;
   }
-  for (const Month& month : months) PlayMonth(con, month, month.caption, wait);
+  std::vector<std::filesystem::path> files;
+  for (const Month& month : months) files.push_back(ResolveDosPath(month.file));
+  MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
+  for (size_t i = 0; i < months.size(); ++i) {
+    PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait);
+  }
 }
 
 }  // namespace quavis
