@@ -49,7 +49,7 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
   const EncodedFile png =
-      EncodeIndexedPng(console.framebuffer().data(), Console::kWidth, Console::kHeight, kPalette);
+      EncodeIndexedPng(console.frame().pixels.data(), Console::kWidth, Console::kHeight, kPalette);
   if (!png.bytes) {
     if (error) *error = "cannot write " + path + ": the picture could not be compressed";
     return false;

@@ -208,11 +208,11 @@ void PlotEvents(Console& con, std::string& reply) {
   const auto months = MonthTable();
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, *ParseMonth(ResolveDosPath(month.file)), month.caption_alone, wait);
+    PlayMonth(con, month, *ParseMonth(ResolveDosPath(con.home(), month.file)), month.caption_alone, wait);
     return;
   }
   std::vector<std::filesystem::path> files;
-  for (const Month& month : months) files.push_back(ResolveDosPath(month.file));
+  for (const Month& month : months) files.push_back(ResolveDosPath(con.home(), month.file));
   MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
   for (size_t i = 0; i < months.size(); ++i) {
     PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait);
