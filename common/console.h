@@ -97,8 +97,8 @@ class Console {
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.
   Frame frame() const;
-  const Framebuffer& framebuffer() const { return fb_; }
-  Framebuffer& framebuffer() { return fb_; }
+  const Framebuffer& framebuffer() const { return Pixels(); }
+  Framebuffer& framebuffer() { return Pixels(kScreen); }
   char CellChar(int row, int column) const;
   int CellColour(int row, int column) const;
   // The text of one row, 80 characters.
@@ -118,8 +118,16 @@ class Console {
   void PutChar(char ch);
   // Writes text from the cursor on, wrapping at the end of a row.
   void PutText(std::string_view text);
-  // The glyphs of n cells of a row into the framebuffer.
-  void DrawGlyphs(int row, int column, size_t n);
+  // Text reaches the framebuffer when it is seen: printing marks cells
+  // pending (0-based row and column), and their glyphs are drawn when the
+  // pixels under them are read or drawn over.
+  void MarkPending(int row, int column, size_t n);
+  void DrawGlyph(int row, int column) const;
+  void DrawPendingText(const ViewPort& area) const;
+  // Every read and write of the framebuffer goes through these: the pixels
+  // of an area about to be drawn, and the whole finished picture.
+  Framebuffer& Pixels(const ViewPort& area);
+  const Framebuffer& Pixels() const;
   void NewLine();
   void ScrollText();
   std::string ReadEditedLine();
@@ -132,7 +140,11 @@ class Console {
 
   Backend& backend_;
   Host& host_;
-  Framebuffer fb_;
+  static constexpr ViewPort kScreen{0, 0, kWidth - 1, kHeight - 1};
+  // Mutable: reading the picture draws the text still pending.
+  mutable Framebuffer fb_;
+  mutable std::array<std::array<uint64_t, 2>, kRows> pending_{};  // a bit a column
+  mutable uint32_t pending_rows_ = 0;                             // a bit a row
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;
