@@ -12,8 +12,9 @@
 #include <sstream>
 
 #include "backends/headless.h"
-#include "backends/window.h"
+#include "backends/recorder.h"
 #include "backends/terminal.h"
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/keyscript.h"
@@ -50,6 +51,22 @@ bool Writable(const std::string& path, std::string* error) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+// A number from lo to hi; false with a message naming the option otherwise.
+bool ParseNumber(const std::string& option, const std::string& v, double lo, double hi, bool whole,
+                 double* out, std::string* message) {
+  char* end = nullptr;
+  const double n = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0' || !(n >= lo && n <= hi) || (whole && n != static_cast<long>(n))) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+    *message =
+        option + " " + v + ": expected a " + (whole ? "whole " : "") + "number from " + range;
+    return false;
+  }
+  *out = n;
   return true;
 }
 
@@ -143,6 +160,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
     } else if (arg == "--export-geojson" && info.export_option) {
       if (!value(&v)) return std::nullopt;
       o.export_geojson = v;
+    } else if (arg == "--record" && info.record_option) {
+      if (!value(&v)) return std::nullopt;
+      const auto format = CheckRecordTarget(v, message);
+      if (!format) return std::nullopt;
+      o.record = v;
+      o.record_format = *format;
+    } else if (arg == "--record-fps" && info.record_option) {
+      if (!value(&v) || !ParseNumber(arg, v, 1, 50, true, &o.record_fps, message)) {
+        return std::nullopt;
+      }
+    } else if (arg == "--record-speed" && info.record_option) {
+      if (!value(&v) || !ParseNumber(arg, v, 0.001, 100000, false, &o.record_speed, message)) {
+        return std::nullopt;
+      }
+    } else if (arg == "--record-loop" && info.record_option) {
+      double n;
+      if (!value(&v) || !ParseNumber(arg, v, 0, 65536, true, &n, message)) return std::nullopt;
+      o.record_loop = static_cast<int>(n);
     } else {
       *message = "unknown option " + args[i] + " (see " + info.name + " --help)";
       return std::nullopt;
@@ -206,6 +241,20 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     std::cerr << info.name << ": " << error << " (use --headless to run without a display)\n";
     return 2;
   }
+  RecorderBackend* recorder = nullptr;
+  if (!o.record.empty()) {
+    auto recording = Recording::Start(
+        {o.record, o.record_format, o.record_fps, o.record_speed, o.record_loop}, &error);
+    if (!recording) {
+      std::cerr << info.name << ": " << error << '\n';
+      return 2;
+    }
+    // Progress only where someone watches a run that shows nothing else.
+    auto wrapped = std::make_unique<RecorderBackend>(std::move(backend), std::move(recording),
+                                                     o.headless && ::isatty(2));
+    recorder = wrapped.get();
+    backend = std::move(wrapped);
+  }
 
   int status = 0;
   std::string replace_with;
@@ -227,6 +276,11 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
         std::cerr << info.name << ": " << error << '\n';
         status = status ? status : 2;
       }
+    }
+    // The recording ends where this program does; the other one is not recorded.
+    if (recorder && !recorder->Finish(&error)) {
+      std::cerr << info.name << ": " << error << '\n';
+      status = status ? status : 2;
     }
   }
   if (replace_with.empty()) return status;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/backend.h"
+#include "record/recording.h"
 
 namespace quavis {
 
@@ -22,6 +23,12 @@ struct Options {
   int scale = 2;
   bool fullscreen = false;
   std::string export_geojson;  // the viewer only
+  // The viewer only: --record and its settings.
+  std::string record;
+  RecordFormat record_format = RecordFormat::kGif;
+  double record_fps = 10;
+  double record_speed = 1;
+  int record_loop = 0;
 };
 
 struct ProgramInfo {
@@ -29,6 +36,7 @@ struct ProgramInfo {
   std::string help;            // the whole --help text
   bool text_program = false;   // runs in a terminal when it has one
   bool export_option = false;  // takes --export-geojson
+  bool record_option = false;  // takes --record and its settings
   // Runs after the options are read and the home is set, before any screen
   // exists; a value ends the program with that status.
   std::function<std::optional<int>(const Options&)> before_screen;

@@ -82,6 +82,10 @@ bool WriteFile(const std::string& path, const void* data, size_t n, std::string*
 }  // namespace
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
+  return WritePng(console.framebuffer().data(), path, error);
+}
+
+bool WritePng(const uint8_t* px, const std::string& path, std::string* error) {
   const int w = Console::kWidth, h = Console::kHeight;
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
@@ -98,7 +102,6 @@ bool WritePng(const Console& console, const std::string& path, std::string* erro
   Chunk(out, "PLTE", plte);
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(h) * (w + 1));
-  const uint8_t* px = console.framebuffer().data();
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
     raw.insert(raw.end(), px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w);

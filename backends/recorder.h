@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/backend.h"
+#include "record/recording.h"
+
+namespace quavis {
+
+// A backend that records every screen the one it wraps is asked to show,
+// timed by that backend's clock, and passes everything on. Ctrl-C (SIGINT,
+// SIGTERM) ends the program in an orderly way, so the file is finished.
+class RecorderBackend final : public Backend {
+ public:
+  // progress: a line on stderr that keeps count as the recording grows.
+  RecorderBackend(std::unique_ptr<Backend> inner, std::unique_ptr<Recording> recording,
+                  bool progress);
+  ~RecorderBackend() override;
+
+  void Present(const Console& console) override;
+  std::optional<KeyEvent> NextKey(double timeout_s) override;
+  double Now() override;
+  void Tone() override { inner_->Tone(); }
+  std::string RemainingScript() const override { return inner_->RemainingScript(); }
+  bool Scripted() const override { return inner_->Scripted(); }
+
+  // Ends the file; false with the reason when it could not be made.
+  bool Finish(std::string* error);
+
+ private:
+  void StopIfInterrupted();
+  void ShowProgress(bool last);
+
+  std::unique_ptr<Backend> inner_;
+  std::unique_ptr<Recording> recording_;
+  bool progress_;
+  double last_progress_ = -1;
+};
+
+}  // namespace quavis
