@@ -108,7 +108,9 @@ std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::s
   std::unique_ptr<Recording> r(new Recording(options));
   r->sinks_ = std::make_unique<Sinks>();
   Sinks& s = *r->sinks_;
-  switch (options.format) {
+  const auto format = CheckRecordTarget(options.path, error);
+  if (!format) return nullptr;
+  switch (*format) {
     case RecordFormat::kGif:
       s.gif = GifWriter::Create(options.path, {options.fps, options.loops}, error);
       if (!s.gif) return nullptr;
@@ -116,8 +118,7 @@ std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::s
     case RecordFormat::kMp4:
     case RecordFormat::kWebm:
       s.video = FfmpegPipe::Start(
-          options.path,
-          options.format == RecordFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
+          options.path, *format == RecordFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
           options.fps, error);
       if (!s.video) return nullptr;
       break;

@@ -11,8 +11,7 @@ namespace quavis {
 enum class RecordFormat { kGif, kMp4, kWebm, kPngSequence };
 
 struct RecordOptions {
-  std::string path;
-  RecordFormat format = RecordFormat::kGif;
+  std::string path;  // the format follows the name, as CheckRecordTarget reads it
   double fps = 10;
   double speed = 1;
   int loops = 0;  // GIF: times it plays, 0 for ever

@@ -124,7 +124,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   auto inner = std::make_unique<Screens>("ACE1JAN94\r");
   Screens& screens = *inner;
   std::string error;
-  auto recording = Recording::Start({gif.string(), RecordFormat::kGif}, &error);
+  auto recording = Recording::Start({gif.string()}, &error);
   ASSERT_TRUE(recording) << error;
   RecorderBackend backend(std::move(inner), std::move(recording), false);
   SetHome(home.path());
