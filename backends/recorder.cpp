@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "common/console.h"
@@ -29,7 +30,10 @@ constexpr double kWaitSlice = 0.1;
 
 RecorderBackend::RecorderBackend(std::unique_ptr<Backend> inner,
                                  std::unique_ptr<Recording> recording, bool progress)
-    : inner_(std::move(inner)), recording_(std::move(recording)), progress_(progress) {
+    : inner_(std::move(inner)),
+      recording_(std::move(recording)),
+      progress_(progress),
+      started_(WallSeconds()) {
   interrupted = 0;
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
@@ -77,20 +81,36 @@ double RecorderBackend::Now() {
   return inner_->Now();
 }
 
-void RecorderBackend::ShowProgress(bool last) {
+void RecorderBackend::Progress(double done) {
+  done = std::clamp(done, 0.0, 1.0);
+  // Each whole percent shows, however fast the run.
+  const bool step = std::floor(done * 100) != std::floor(done_ * 100);
+  done_ = done;
+  if (progress_) ShowProgress(step);
+  inner_->Progress(done);
+}
+
+void RecorderBackend::ShowProgress(bool now_anyway, bool last) {
   const double now = WallSeconds();
-  if (!last && now - last_progress_ < 0.25) return;
+  if (!now_anyway && !last && now - last_progress_ < 0.25) return;
   last_progress_ = now;
-  std::fprintf(stderr, "\rrecording %s: %lld frames, %.1f s of video%s",
+  char left[64] = "";
+  if (!last && done_ > 0.001) {
+    // What is left of the playback at the pace so far.
+    std::snprintf(left, sizeof left, ", %.0f%% played, about %.0f s left", done_ * 100,
+                  (now - started_) * (1 - done_) / done_);
+  }
+  // The line is written over in place; the spaces clear a longer one before.
+  std::fprintf(stderr, "\rrecording %s: %lld frames, %.1f s of video%s%s",
                recording_->options().path.c_str(), static_cast<long long>(recording_->frames()),
-               recording_->seconds(), last ? "\n" : "  ");
+               recording_->seconds(), left, last ? "\n" : "        ");
   std::fflush(stderr);
 }
 
 bool RecorderBackend::Finish(std::string* error) {
   if (!recording_) return true;
   const bool ok = recording_->Finish(inner_->Now(), error);
-  if (progress_) ShowProgress(true);
+  if (progress_) ShowProgress(true, true);
   recording_.reset();
   return ok;
 }

@@ -24,18 +24,22 @@ class RecorderBackend final : public Backend {
   void Tone() override { inner_->Tone(); }
   std::string RemainingScript() const override { return inner_->RemainingScript(); }
   bool Scripted() const override { return inner_->Scripted(); }
+  void Progress(double done) override;
 
   // Ends the file; false with the reason when it could not be made.
   bool Finish(std::string* error);
 
  private:
   void StopIfInterrupted();
-  void ShowProgress(bool last);
+  // Every quarter second at most, unless now_anyway; the last ends the line.
+  void ShowProgress(bool now_anyway, bool last = false);
 
   std::unique_ptr<Backend> inner_;
   std::unique_ptr<Recording> recording_;
   bool progress_;
+  double started_ = 0;  // wall clock
   double last_progress_ = -1;
+  double done_ = -1;  // how far the program says it has got; negative: unknown
 };
 
 }  // namespace quavis

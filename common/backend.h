@@ -40,6 +40,9 @@ class Backend {
 
   // True when keys come from a script rather than a person.
   virtual bool Scripted() const { return false; }
+
+  // How far a long run of drawing has got, 0 to 1; a backend may show it.
+  virtual void Progress(double /*done*/) {}
 };
 
 }  // namespace quavis

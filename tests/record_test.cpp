@@ -1,6 +1,9 @@
 // Recording a run: frame timing, the GIF, MP4, WebM and PNG files of a
 // scripted session, and the command line's errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -260,6 +263,52 @@ TEST_F(RecordedRun, PngSequenceHasAFileForEachFrameInterval) {
   // One second of the first event, then the class-5 event.
   EXPECT_EQ(ReadBytes(dir / "000009.png"), ReadBytes(dir / "000000.png"));
   EXPECT_NE(ReadBytes(dir / "000010.png"), ReadBytes(dir / "000009.png"));
+}
+
+// With stderr on a terminal, a line that counts up and says how far the
+// playback has got; nothing else on it.
+TEST_F(RecordedRun, ProgressOnATerminal) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const std::vector<std::string> args = {(BinaryDir() / "quavis").string(),
+                                         "--home",
+                                         home.path().string(),
+                                         "--headless",
+                                         "--keys",
+                                         kScript,
+                                         "--record",
+                                         (out / "run.gif").string()};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::string shown;
+  char buf[4096];
+  pollfd p{master, POLLIN, 0};
+  while (::poll(&p, 1, 100) == 1 && (p.revents & POLLIN)) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  ::close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(shown.find("recording " + (out / "run.gif").string() + ": 4 frames, 4.1 s of video"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("% played, about "), std::string::npos) << shown;
 }
 
 TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {

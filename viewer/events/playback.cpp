@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,7 +202,20 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
-void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
+// How much of the playback is done, by bytes of the month files read.
+struct Progress {
+  double before = 0;  // bytes of the months played
+  double total = 0;
+};
+
+double FileSize(const Month& month) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(ResolveDosPath(month.file), ec);
+  return ec ? 0 : static_cast<double>(size);
+}
+
+void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait,
+               Progress& progress) {
   std::string error;
   auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
   if (!reader) {
@@ -213,12 +227,18 @@ void PlayMonth(Console& con, const Month& month, std::string_view caption, int w
   for (;;) {
     switch (reader->Next(event)) {
       case ReadResult::kEnd:
+        progress.before += static_cast<double>(reader->offset());
         return;
       case ReadResult::kCutShort:
+        progress.before += static_cast<double>(reader->offset());
         Report(con, "Input past end of file", month);
         return;
       case ReadResult::kRecord:
         ShowEvent(con, event, caption);
+        if (progress.total > 0) {
+          con.ReportProgress((progress.before + static_cast<double>(reader->offset())) /
+                             progress.total);
+        }
         WaitAfterEvent(con, wait);
         break;
     }
@@ -232,12 +252,15 @@ void PlotEvents(Console& con, std::string& reply) {
   const int wait = AskSpeed(con);
   const MonthChoice choice = AskMonth(con, reply);
   const auto months = MonthTable();
+  Progress progress;
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, month.caption_alone, wait);
+    progress.total = FileSize(month);
+    PlayMonth(con, month, month.caption_alone, wait, progress);
     return;
   }
-  for (const Month& month : months) PlayMonth(con, month, month.caption, wait);
+  for (const Month& month : months) progress.total += FileSize(month);
+  for (const Month& month : months) PlayMonth(con, month, month.caption, wait, progress);
 }
 
 }  // namespace quavis
