@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/console.h"
-
 namespace quavis {
 
 namespace {
@@ -51,34 +49,25 @@ RecorderBackend::~RecorderBackend() {
   signal(SIGTERM, SIG_DFL);
 }
 
-void RecorderBackend::StopIfInterrupted() {
-  if (interrupted) throw ProgramEnd{kInterruptedStatus};
+void RecorderBackend::Present(const Frame& frame) {
+  if (recording_) recording_->Show(inner_->Now(), frame.pixels.data());
+  if (progress_ && recording_) ShowProgress(false);
+  inner_->Present(frame);
 }
 
-void RecorderBackend::Present(const Console& console) {
-  StopIfInterrupted();
-  recording_->Show(inner_->Now(), console.framebuffer().data());
-  if (progress_) ShowProgress(false);
-  inner_->Present(console);
-}
-
-std::optional<KeyEvent> RecorderBackend::NextKey(double timeout_s) {
-  StopIfInterrupted();
+InputEvent RecorderBackend::NextKey(double timeout_s) {
+  if (interrupted) return InputEvent::End(kInterruptedStatus);
   // A scripted backend's clock is its own: its waits cost no time.
   if (inner_->Scripted()) return inner_->NextKey(timeout_s);
   const double deadline = inner_->Now() + timeout_s;
   for (;;) {
     double slice = kWaitSlice;
     if (timeout_s >= 0) slice = std::min(slice, std::max(0.0, deadline - inner_->Now()));
-    if (auto key = inner_->NextKey(slice)) return key;
-    StopIfInterrupted();
-    if (timeout_s >= 0 && inner_->Now() >= deadline) return std::nullopt;
+    const InputEvent ev = inner_->NextKey(slice);
+    if (ev.kind != InputEvent::Kind::kTimeout) return ev;
+    if (interrupted) return InputEvent::End(kInterruptedStatus);
+    if (timeout_s >= 0 && inner_->Now() >= deadline) return ev;
   }
-}
-
-double RecorderBackend::Now() {
-  StopIfInterrupted();
-  return inner_->Now();
 }
 
 void RecorderBackend::Progress(double done) {
@@ -86,7 +75,7 @@ void RecorderBackend::Progress(double done) {
   // Each whole percent shows, however fast the run.
   const bool step = std::floor(done * 100) != std::floor(done_ * 100);
   done_ = done;
-  if (progress_) ShowProgress(step);
+  if (progress_ && recording_) ShowProgress(step);
   inner_->Progress(done);
 }
 

@@ -10,7 +10,8 @@ namespace quavis {
 
 // A backend that records every screen the one it wraps is asked to show,
 // timed by that backend's clock, and passes everything on. Ctrl-C (SIGINT,
-// SIGTERM) ends the program in an orderly way, so the file is finished.
+// SIGTERM) becomes the end of input at the next wait, so the program ends
+// in order and the file is finished.
 class RecorderBackend final : public Backend {
  public:
   // progress: a line on stderr that keeps count as the recording grows.
@@ -18,9 +19,9 @@ class RecorderBackend final : public Backend {
                   bool progress);
   ~RecorderBackend() override;
 
-  void Present(const Console& console) override;
-  std::optional<KeyEvent> NextKey(double timeout_s) override;
-  double Now() override;
+  void Present(const Frame& frame) override;
+  InputEvent NextKey(double timeout_s) override;
+  double Now() override { return inner_->Now(); }
   void Tone() override { inner_->Tone(); }
   std::string RemainingScript() const override { return inner_->RemainingScript(); }
   bool Scripted() const override { return inner_->Scripted(); }
@@ -30,7 +31,6 @@ class RecorderBackend final : public Backend {
   bool Finish(std::string* error);
 
  private:
-  void StopIfInterrupted();
   // Every quarter second at most, unless now_anyway; the last ends the line.
   void ShowProgress(bool now_anyway, bool last = false);
 

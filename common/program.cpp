@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -13,8 +10,7 @@
 #include "backends/terminal.h"
 #include "backends/window.h"
 #include "common/console.h"
-#include "common/dospath.h"
-#include "common/keyscript.h"
+#include "common/exec_host.h"
 #include "common/screen_dump.h"
 
 namespace quavis {
@@ -24,7 +20,7 @@ namespace {
 // How a run of the body ended.
 struct RunEnd {
   int status = 0;
-  std::string replace_with;  // the executable to hand over to, if any
+  std::string start;  // the program to hand over to, if any
 };
 
 std::unique_ptr<Backend> OpenBackend(const Options& o, const ProgramInfo& info,
@@ -46,7 +42,7 @@ RunEnd RunBody(Console& console, const std::function<void(Console&)>& body) {
   } catch (const ProgramEnd& e) {
     end.status = e.status;
   } catch (const ProgramReplace& replace) {
-    end.replace_with = replace.executable;
+    end.start = replace.program;
   }
   return end;
 }
@@ -65,23 +61,6 @@ int WriteDumps(const Console& console, const Options& o, const std::string& name
   return status;
 }
 
-// The other program takes over the installation, the backend and what is
-// left of the key script; no shell is involved. Returns only on failure.
-int ReplaceProcess(const std::string& executable, Options next, const std::string& rest,
-                   const std::string& name) {
-  std::string error;
-  next.keys = ParseKeyScript(rest, &error).value_or(std::vector<KeyEvent>{});
-  std::vector<std::string> args = HandOnArguments(next);
-  args.insert(args.begin(), executable);
-  std::vector<char*> cargv;
-  for (auto& s : args) cargv.push_back(s.data());
-  cargv.push_back(nullptr);
-  std::fflush(nullptr);
-  ::execv(executable.c_str(), cargv.data());
-  std::cerr << name << ": cannot start " << executable << ": " << std::strerror(errno) << '\n';
-  return 1;
-}
-
 }  // namespace
 
 int RunMain(int argc, char** argv, const ProgramInfo& info,
@@ -97,7 +76,6 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     return read.status;
   }
   const Options& o = *read.options;
-  SetHome(o.home);
   if (info.before_screen) {
     if (auto status = info.before_screen(o)) return *status;
   }
@@ -122,20 +100,20 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     recorder = wrapped.get();
     backend = std::move(wrapped);
   }
+  ExecHost host(o, info.name);
   RunEnd end;
   {
-    Console console(*backend);
+    Console console(*backend, host);
     end = RunBody(console, body);
-    if (end.replace_with.empty()) end.status = WriteDumps(console, o, info.name, end.status);
+    if (end.start.empty()) end.status = WriteDumps(console, o, info.name, end.status);
   }
+  // The recording ends where this program does; the other one is not recorded.
   if (recorder && !recorder->Finish(&error)) {
     std::cerr << info.name << ": " << error << '\n';
     end.status = end.status ? end.status : 2;
   }
-  if (end.replace_with.empty()) return end.status;
-  const std::string rest = backend->RemainingScript();
-  backend.reset();
-  return ReplaceProcess(end.replace_with, o, rest, info.name);
+  if (end.start.empty()) return end.status;
+  return host.Start(end.start, std::move(backend));
 }
 
 }  // namespace quavis

@@ -82,7 +82,7 @@ bool WriteFile(const std::string& path, const void* data, size_t n, std::string*
 }  // namespace
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
-  return WritePng(console.framebuffer().data(), path, error);
+  return WritePng(console.frame().pixels.data(), path, error);
 }
 
 bool WritePng(const uint8_t* px, const std::string& path, std::string* error) {

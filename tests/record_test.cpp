@@ -115,9 +115,8 @@ class RecordedRun : public ::testing::Test {
 // The screens the console showed, each time it showed one.
 struct Screens : HeadlessBackend {
   using HeadlessBackend::HeadlessBackend;
-  void Present(const Console& con) override {
-    const uint8_t* px = con.framebuffer().data();
-    shown.emplace_back(px, px + Console::kWidth * Console::kHeight);
+  void Present(const Frame& frame) override {
+    shown.emplace_back(frame.pixels.begin(), frame.pixels.end());
   }
   std::vector<std::vector<uint8_t>> shown;
 };
@@ -130,8 +129,8 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   auto recording = Recording::Start({gif.string()}, &error);
   ASSERT_TRUE(recording) << error;
   RecorderBackend backend(std::move(inner), std::move(recording), false);
-  SetHome(home.path());
-  Console con(backend);
+  TestHost host(home.path());
+  Console con(backend, host);
   ShellState state;
   try {
     RunViewer(con, state);
@@ -146,7 +145,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   EXPECT_EQ(frames->delays, (std::vector<int>{100, 200, 100, 10}));
   EXPECT_EQ(frames->loop_count, 0) << "loops for ever by default";
   EXPECT_EQ(frames->full_frames, 1) << "later frames are the changed rectangles";
-  const uint8_t* last = con.framebuffer().data();
+  const uint8_t* last = con.frame().pixels.data();
   EXPECT_TRUE(std::equal(last, last + 640 * 480, frames->screens.back().begin()));
   // Each frame is a screen that was shown, in the order shown.
   auto from = screens.shown.begin();

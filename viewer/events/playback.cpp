@@ -208,16 +208,16 @@ struct Progress {
   double total = 0;
 };
 
-double FileSize(const Month& month) {
+double FileSize(const Console& con, const Month& month) {
   std::error_code ec;
-  const auto size = std::filesystem::file_size(ResolveDosPath(month.file), ec);
+  const auto size = std::filesystem::file_size(ResolveDosPath(con.home(), month.file), ec);
   return ec ? 0 : static_cast<double>(size);
 }
 
 void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait,
                Progress& progress) {
   std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
+  auto reader = EventReader::Open(ResolveDosPath(con.home(), month.file), &error);
   if (!reader) {
     Report(con, error, month);
     return;
@@ -255,11 +255,11 @@ void PlotEvents(Console& con, std::string& reply) {
   Progress progress;
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    progress.total = FileSize(month);
+    progress.total = FileSize(con, month);
     PlayMonth(con, month, month.caption_alone, wait, progress);
     return;
   }
-  for (const Month& month : months) progress.total += FileSize(month);
+  for (const Month& month : months) progress.total += FileSize(con, month);
   for (const Month& month : months) PlayMonth(con, month, month.caption, wait, progress);
 }
 
