@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -133,63 +134,124 @@ bool PutControl(GifFileType* gif, int centiseconds, int transparent) {
 
 }  // namespace
 
-bool GifWriter::PutDelay(int x, int y, int centiseconds) {
+bool GifWriter::PutImage(int x, int y, int w, int h, int centiseconds, int transparent) {
   GifFileType* gif = file_->gif;
-  GifPixelType pixel = previous_[static_cast<size_t>(y) * kWidth + x];
-  if (!PutControl(gif, centiseconds, NO_TRANSPARENT_COLOR) ||
-      EGifPutImageDesc(gif, x, y, 1, 1, false, nullptr) != GIF_OK ||
-      EGifPutLine(gif, &pixel, 1) != GIF_OK) {
+  codes_.clear();
+  lzw_.Encode(indices_.data(), static_cast<size_t>(w) * h, codes_);
+  if (!PutControl(gif, centiseconds, transparent) ||
+      EGifPutImageDesc(gif, x, y, w, h, false, nullptr) != GIF_OK) {
     return Fail("write error");
   }
+  // The codes as giflib's own compressor would write them, from ours: the
+  // same stream, without a hash lookup per pixel.
+  bool ok = true;
+  for (size_t at = 0; ok && at < codes_.size(); at += codes_[at] + 1u) {
+    ok = (at == 0 ? EGifPutCode(gif, 4, &codes_[at]) : EGifPutCodeNext(gif, &codes_[at])) == GIF_OK;
+  }
+  if (!ok || EGifPutCodeNext(gif, nullptr) != GIF_OK) return Fail("write error");
   return true;
 }
 
+bool GifWriter::PutDelay(int x, int y, int centiseconds) {
+  indices_.assign(1, previous_[static_cast<size_t>(y) * kWidth + x] & 15);
+  return PutImage(x, y, 1, 1, centiseconds, NO_TRANSPARENT_COLOR);
+}
+
+namespace {
+
+// The first and last column where two rows differ; first > last if nowhere.
+std::pair<int, int> Differing(const uint8_t* a, const uint8_t* b) {
+  int first = 0, last = kWidth - 1;
+  while (first + 8 <= kWidth && std::memcmp(a + first, b + first, 8) == 0) first += 8;
+  while (first < kWidth && a[first] == b[first]) ++first;
+  if (first == kWidth) return {kWidth, -1};
+  while (last - 8 >= first && std::memcmp(a + last - 7, b + last - 7, 8) == 0) last -= 8;
+  while (a[last] == b[last]) --last;
+  return {first, last};
+}
+
+// The colours of the pixels of now that differ from before, as bits.
+unsigned ChangedColours(const uint8_t* now, const uint8_t* before, int n) {
+  unsigned used = 0;
+  for (int x = 0; x < n; x += 8) {
+    const int k = std::min(8, n - x);
+    if (k == 8 && std::memcmp(now + x, before + x, 8) == 0) continue;
+    for (int i = x; i < x + k; ++i) {
+      if (now[i] != before[i]) used |= 1u << (now[i] & 15);
+    }
+  }
+  return used;
+}
+
+// One row of the image: the pixels of now, those equal to before as same.
+void ImageRow(const uint8_t* now, const uint8_t* before, int n, uint8_t same, uint8_t* out) {
+  for (int x = 0; x < n; x += 8) {
+    const int k = std::min(8, n - x);
+    if (k == 8 && std::memcmp(now + x, before + x, 8) == 0) {
+      std::memset(out + x, same, 8);
+      continue;
+    }
+    for (int i = x; i < x + k; ++i) out[i] = now[i] == before[i] ? same : (now[i] & 15);
+  }
+}
+
+}  // namespace
+
 bool GifWriter::PutFrame(const Picture& picture, int centiseconds) {
-  // The rectangle around every pixel that differs from the frame before.
-  int x1 = 0, y1 = 0, x2 = kWidth - 1, y2 = kHeight - 1;
+  if (!have_previous_) {
+    indices_.resize(picture.size());
+    std::transform(picture.begin(), picture.end(), indices_.begin(),
+                   [](uint8_t c) { return static_cast<uint8_t>(c & 15); });
+    previous_ = picture;
+    have_previous_ = true;
+    return PutImage(0, 0, kWidth, kHeight, centiseconds, NO_TRANSPARENT_COLOR);
+  }
+  // The rectangle around every pixel that differs from the frame before,
+  // and the colours those pixels take.
+  int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
+  unsigned used = 0;
+  std::array<std::pair<int, int>, kHeight> spans;
+  for (int y = 0; y < kHeight; ++y) {
+    const size_t row = static_cast<size_t>(y) * kWidth;
+    spans[y] = Differing(picture.data() + row, previous_.data() + row);
+    const auto [first, last] = spans[y];
+    if (first > last) continue;
+    y1 = std::min(y1, y);
+    y2 = y;
+    x1 = std::min(x1, first);
+    x2 = std::max(x2, last);
+    used |= ChangedColours(picture.data() + row + first, previous_.data() + row + first,
+                           last - first + 1);
+  }
+  if (x2 < 0) return PutDelay(0, 0, centiseconds);
+  // A colour none of them takes stands for "unchanged"; with all sixteen
+  // taken, the rectangle is written as it is.
   int transparent = NO_TRANSPARENT_COLOR;
-  if (have_previous_) {
-    x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-    unsigned used = 0;  // colours of the changed pixels
-    for (int y = 0; y < kHeight; ++y) {
-      const uint8_t* now = picture.data() + static_cast<size_t>(y) * kWidth;
-      const uint8_t* before = previous_.data() + static_cast<size_t>(y) * kWidth;
-      if (std::equal(now, now + kWidth, before)) continue;
-      y1 = std::min(y1, y);
-      y2 = y;
-      for (int x = 0; x < kWidth; ++x) {
-        if (now[x] == before[x]) continue;
-        used |= 1u << (now[x] & 15);
-        x1 = std::min(x1, x);
-        x2 = std::max(x2, x);
-      }
-    }
-    if (x2 < 0) return PutDelay(0, 0, centiseconds);
-    for (int c = 0; c < 16 && transparent == NO_TRANSPARENT_COLOR; ++c) {
-      if (!(used & (1u << c))) transparent = c;
-    }
+  for (int c = 0; c < 16 && transparent == NO_TRANSPARENT_COLOR; ++c) {
+    if (!(used & (1u << c))) transparent = c;
   }
-  GifFileType* gif = file_->gif;
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  if (!PutControl(gif, centiseconds, transparent) ||
-      EGifPutImageDesc(gif, x1, y1, w, h, false, nullptr) != GIF_OK) {
-    return Fail("write error");
-  }
-  std::vector<GifPixelType> line(static_cast<size_t>(w));
-  for (int y = y1; y <= y2; ++y) {
+  indices_.resize(static_cast<size_t>(w) * h);
+  uint8_t* out = indices_.data();
+  for (int y = y1; y <= y2; ++y, out += w) {
     const size_t row = static_cast<size_t>(y) * kWidth + x1;
-    for (int i = 0; i < w; ++i) {
-      const uint8_t now = picture[row + i] & 15;
-      // Unchanged pixels as the transparent colour make long runs.
-      line[i] = (transparent != NO_TRANSPARENT_COLOR && have_previous_ && now == previous_[row + i])
-                    ? static_cast<GifPixelType>(transparent)
-                    : now;
+    if (transparent == NO_TRANSPARENT_COLOR) {
+      for (int i = 0; i < w; ++i) out[i] = picture[row + i] & 15;
+      continue;
     }
-    if (EGifPutLine(gif, line.data(), w) != GIF_OK) return Fail("write error");
+    const uint8_t same = static_cast<uint8_t>(transparent);
+    const auto [first, last] = spans[y];
+    if (first > last) {
+      std::memset(out, same, static_cast<size_t>(w));
+      continue;
+    }
+    std::memset(out, same, static_cast<size_t>(first - x1));
+    ImageRow(picture.data() + row + (first - x1), previous_.data() + row + (first - x1),
+             last - first + 1, same, out + (first - x1));
+    std::memset(out + (last - x1) + 1, same, static_cast<size_t>(x2 - last));
   }
   previous_ = picture;
-  have_previous_ = true;
-  return true;
+  return PutImage(x1, y1, w, h, centiseconds, transparent);
 }
 
 bool GifWriter::Close(std::string* error) {

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "record/frame_timing.h"
+#include "record/gif_lzw.h"
 
 namespace quavis {
 
@@ -33,7 +35,10 @@ class GifWriter final : public FrameSink {
   struct File;
   GifWriter(std::unique_ptr<File> file, const GifOptions& options);
   bool PutFrame(const Picture& picture, int centiseconds);
+  // A one-pixel frame that changes nothing.
   bool PutDelay(int x, int y, int centiseconds);
+  // The image of indices_ at x, y.
+  bool PutImage(int x, int y, int w, int h, int centiseconds, int transparent);
   bool Fail(const char* what);
 
   std::unique_ptr<File> file_;
@@ -42,6 +47,9 @@ class GifWriter final : public FrameSink {
   Picture previous_{};
   int64_t intervals_ = 0;  // written so far, for delays that do not drift
   std::string error_;
+  std::vector<uint8_t> indices_;  // the image being written
+  GifLzw lzw_;
+  std::vector<uint8_t> codes_;
 };
 
 }  // namespace quavis

@@ -17,6 +17,7 @@
 #include "common/raster.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/frame_timing.h"
+#include "record/gif_writer.h"
 #include "tests/gif_frames.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
@@ -91,6 +92,45 @@ TEST(FrameTiming, IntervalsCollapseRepeatAndScale) {
     EXPECT_EQ(timing.intervals_written(), total) << c.what;
     EXPECT_FALSE(timing.Show(c.end + 1, p.data())) << c.what << ": nothing after the end";
   }
+}
+
+// Pictures that exercise the encoder: noise that fills the code table many
+// times over, long runs, a change in all sixteen colours (no colour is free
+// to mean "unchanged"), a repeat, and a stay longer than one frame's delay
+// can hold. Decoded, each frame is the picture given.
+TEST(GifWriter, EveryFrameDecodesToThePictureGiven) {
+  ScratchDir dir;
+  const std::string path = (dir / "t.gif").string();
+  std::vector<Picture> pictures(5);
+  uint32_t seed = 12345;
+  for (auto& px : pictures[0]) px = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
+  pictures[1] = pictures[0];
+  std::fill(pictures[1].begin() + 1000, pictures[1].begin() + 200000, 9);
+  pictures[2] = pictures[1];
+  for (int c = 0; c < 16; ++c)
+    pictures[2][static_cast<size_t>(300 * 640 + 20 * c)] = c == 9 ? 3 : c;
+  pictures[3] = pictures[2];
+  pictures[4] = pictures[2];
+  pictures[4][640 * 480 - 1] = 15;
+  const std::vector<int64_t> intervals = {1, 3, 2, 1, 70000};
+  std::string error;
+  auto gif = GifWriter::Create(path, {10, 1}, &error);
+  ASSERT_TRUE(gif) << error;
+  for (size_t i = 0; i < pictures.size(); ++i) ASSERT_TRUE(gif->Write(pictures[i], intervals[i]));
+  ASSERT_TRUE(gif->Close(&error)) << error;
+  const auto frames = DecodeGif(path, &error);
+  ASSERT_TRUE(frames) << error;
+  // 70000 intervals of a tenth of a second: 7,000 s, in frames of at most 655.35 s.
+  EXPECT_EQ(frames->delays, (std::vector<int>{10, 30, 20, 10, 65535, 65535, 65535, 65535, 65535,
+                                              65535, 65535, 65535, 65535, 65535, 44650}));
+  const std::vector<size_t> picture_of = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+  ASSERT_EQ(frames->screens.size(), picture_of.size());
+  for (size_t i = 0; i < picture_of.size(); ++i) {
+    EXPECT_TRUE(std::equal(pictures[picture_of[i]].begin(), pictures[picture_of[i]].end(),
+                           frames->screens[i].begin()))
+        << "frame " << i;
+  }
+  EXPECT_EQ(frames->loop_count, std::nullopt) << "plays once: no loop block";
 }
 
 // January 1994 with an event of class 5 (beep, one second, beep) between two
