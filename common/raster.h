@@ -39,8 +39,8 @@ class Framebuffer {
   void SetClipped(const ViewPort& clip, int x, int y, int colour) {
     if (clip.Contains(x, y)) Set(x, y, colour);
   }
-  // Line between pixel positions given as real numbers, rounded after
-  // clipping so that far-away end points cost nothing.
+  // Line between pixel positions given as real numbers, rounded to pixels;
+  // inside the clip it is exactly the line as the whole screen shows it.
   void Line(const ViewPort& clip, double x1, double y1, double x2, double y2, int colour);
   void Box(const ViewPort& clip, int x1, int y1, int x2, int y2, int colour);
   void Circle(const ViewPort& clip, double cx, double cy, long radius, int colour);
