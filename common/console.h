@@ -59,6 +59,8 @@ class Console {
   // False (and nothing changed) when the corners share an x or a y.
   bool SetWorldWindow(float x1, float y1, float x2, float y2);
 
+  // A whole picture over the screen, the text grid kept (test fixtures).
+  void DrawPicture(const Framebuffer& picture);
   void DrawLine(Point p, Point q, int colour);
   void DrawBox(Point p, Point q, int colour);
   void PlotPoint(Point p, int colour);
@@ -97,8 +99,8 @@ class Console {
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.
   Frame frame() const;
-  const Framebuffer& framebuffer() const { return fb_; }
-  Framebuffer& framebuffer() { return fb_; }
+  // The finished picture, for backends, dumps and tests.
+  const Framebuffer& picture() const { return Pixels(); }
   char CellChar(int row, int column) const;
   int CellColour(int row, int column) const;
   // The text of one row, 80 characters.
@@ -115,6 +117,9 @@ class Console {
   const Window& world_window() const { return window_; }
 
  private:
+  // Every read and write of the framebuffer goes through these.
+  Framebuffer& Pixels() { return fb_; }
+  const Framebuffer& Pixels() const { return fb_; }
   void PutChar(char ch);
   void NewLine();
   void ScrollText();

@@ -251,7 +251,7 @@ TEST_F(GridDrawing, AcLabelsEvenDegreesAndLeavesTheBordersToTheOutline) {
   EXPECT_EQ(At(-123, 37), 6);
   EXPECT_EQ(At(-118.5, 35), 6);
   // The parallel 32 on the bottom row of the map area.
-  EXPECT_EQ(con.framebuffer().At(300, 478), 6);
+  EXPECT_EQ(con.picture().At(300, 478), 6);
   // The meridian -120 only north of 42 and south of 39.
   EXPECT_EQ(At(-120, 42.3), 6);
   EXPECT_EQ(At(-120, 40.5), 0);
@@ -344,8 +344,7 @@ TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
   other.SetViewPort(1, 33, 638, 478, 14);
   other.SetWorldWindow(-122.55, 37.875, -122.3, 37.65);
   DrawGrids(other, "SF");
-  EXPECT_TRUE(std::string(other.framebuffer().data(), other.framebuffer().data() + 640 * 480) ==
-              lower);
+  EXPECT_TRUE(std::string(other.picture().data(), other.picture().data() + 640 * 480) == lower);
 
   ShowView("SF");
   con.ClearViewPort();

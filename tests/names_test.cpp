@@ -139,7 +139,7 @@ class NamesDrawing : public LayerTest {
   bool YellowOnlyInText() const {
     for (int y = 33; y <= 478; ++y) {
       for (int x = 1; x <= 638; ++x) {
-        if (con.framebuffer().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
+        if (con.picture().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
           return false;
         }
       }
@@ -201,7 +201,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
       mark(cs->names[i]);
       print(cs->names[i]);
     }
-    return std::string(c.framebuffer().data(), c.framebuffer().data() + 640 * 480);
+    return std::string(c.picture().data(), c.picture().data() + 640 * 480);
   };
 
   ShowView("CS");
@@ -217,7 +217,7 @@ TEST_F(NamesDrawing, MarkersAreFilledOnlyWhereTheViewSaysSo) {
   DrawNames("AC");
   EXPECT_EQ(At(-122.398, 40.586), 0) << "an open circle in AC";
   const PixelPoint centre = con.ToPixel({-122.398f, 40.586f});
-  EXPECT_EQ(con.framebuffer().At(centre.x + 3, centre.y), 14);
+  EXPECT_EQ(con.picture().At(centre.x + 3, centre.y), 14);
   EXPECT_EQ(Text(7, 20, 7), "Redding");
 
   con.ClearScreen();
@@ -240,14 +240,14 @@ TEST_F(NamesDrawing, SlMarksWallaceCreekAlone) {
   int marks = 0;
   for (int y = 33; y <= 478; ++y) {
     for (int x = 1; x <= 638; ++x) {
-      if (con.framebuffer().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
+      if (con.picture().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
       ++marks;
       EXPECT_LE(std::abs(x - centre.x), 2) << x << "," << y;
       EXPECT_LE(std::abs(y - centre.y), 2) << x << "," << y;
     }
   }
   EXPECT_GT(marks, 0);
-  EXPECT_EQ(con.framebuffer().At(centre.x, centre.y), 0) << "not filled";
+  EXPECT_EQ(con.picture().At(centre.x, centre.y), 0) << "not filled";
   EXPECT_EQ(con.CursorRow(), 13);
 }
 

@@ -5,6 +5,7 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
+#include "tests/paint_fixture.h"
 #include "tests/test_host.h"
 
 namespace quavis {
@@ -14,7 +15,7 @@ struct Screen : ::testing::Test {
   HeadlessBackend backend{""};
   testing::TestHost host;
   Console con{backend, host};
-  int Px(int x, int y) const { return con.framebuffer().At(x, y); }
+  int Px(int x, int y) const { return con.picture().At(x, y); }
 };
 
 TEST_F(Screen, ViewPortBorderFramesOutsideTheViewPort) {
@@ -30,7 +31,7 @@ TEST_F(Screen, ViewPortBorderFramesOutsideTheViewPort) {
 }
 
 TEST_F(Screen, ClearsKeepTheViewPortAndWindowAndClearOnlyWhatTheySay) {
-  con.framebuffer().FillRect({0, 0, 639, 479}, 9);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.FillRect({0, 0, 639, 479}, 9); });
   con.SetViewPort(100, 100, 199, 199, 14);
   EXPECT_EQ(Px(150, 150), 9) << "a new view port keeps the contents";
   ASSERT_TRUE(con.SetWorldWindow(0, 0, 10, 10));
@@ -116,8 +117,10 @@ TEST_F(Screen, CircleRadiusIsInWorldXUnitsOnBothAxes) {
 
 TEST_F(Screen, FloodFillStopsAtItsBorderColourAndAtTheViewPort) {
   con.SetViewPort(0, 0, 639, 479);
-  con.framebuffer().Box({0, 0, 639, 479}, 100, 100, 200, 200, 3);
-  con.framebuffer().Set(150, 150, 6);  // not the border: painted over
+  testing::PaintFixture(con, [](Framebuffer& fb) {
+    fb.Box({0, 0, 639, 479}, 100, 100, 200, 200, 3);
+    fb.Set(150, 150, 6);  // not the border: painted over
+  });
   con.FloodFill({150, 120}, 3, 3);
   EXPECT_EQ(Px(150, 150), 3);
   EXPECT_EQ(Px(101, 101), 3);
@@ -136,8 +139,10 @@ TEST_F(Screen, FloodFillStopsAtItsBorderColourAndAtTheViewPort) {
 
 TEST_F(Screen, FloodFillWithOtherPaintThanBorderTerminates) {
   con.SetViewPort(0, 0, 639, 479);
-  con.framebuffer().Box({0, 0, 639, 479}, 10, 10, 50, 50, 3);
-  con.framebuffer().Set(20, 20, 7);
+  testing::PaintFixture(con, [](Framebuffer& fb) {
+    fb.Box({0, 0, 639, 479}, 10, 10, 50, 50, 3);
+    fb.Set(20, 20, 7);
+  });
   con.FloodFill({30, 30}, 0, 3);  // paints black up to cyan
   EXPECT_EQ(Px(20, 20), 0);
   EXPECT_EQ(Px(10, 30), 3);
@@ -148,7 +153,7 @@ TEST_F(Screen, FloodFillFromOutsideOrOnBorderDoesNothing) {
   con.SetViewPort(100, 100, 200, 200);
   con.FloodFill({-10, -10}, 4);  // seed outside the view port
   EXPECT_EQ(Px(150, 150), 0);
-  con.framebuffer().Set(150, 150, 3);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.Set(150, 150, 3); });
   con.FloodFill({50, 50}, 4, 3);  // seed on a border pixel
   EXPECT_EQ(Px(151, 150), 0);
   EXPECT_EQ(Px(150, 150), 3);
@@ -156,7 +161,7 @@ TEST_F(Screen, FloodFillFromOutsideOrOnBorderDoesNothing) {
 
 TEST_F(Screen, TextReplacesPixelsAndIsNotClipped) {
   con.SetViewPort(100, 100, 200, 200);
-  con.framebuffer().FillRect({0, 0, 639, 479}, 9);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.FillRect({0, 0, 639, 479}, 9); });
   con.SetTextColor(14);
   con.LocateCursor(1, 1);
   con.PrintText(" ", false);
