@@ -334,4 +334,12 @@ void DrawSegments(Console& console, ColouredSegmentTable table) {
   for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
 }
 
+void DrawTable(Console& console, const NamedTable& table) {
+  DrawSegments(console, table.segments, table.colour);
+}
+
+void DrawTable(Console& console, const NamedColouredTable& table) {
+  DrawSegments(console, table.segments);
+}
+
 }  // namespace quavis

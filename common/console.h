@@ -44,8 +44,8 @@ class Console {
   // --- screen ---
   void ClearScreen();
   void ClearViewPort();
-  void SetTextColor(int colour) { text_colour_ = colour & 15; }
-  int TextColor() const { return text_colour_; }
+  void SetTextColour(int colour) { text_colour_ = colour & 15; }
+  int TextColour() const { return text_colour_; }
   void LocateCursor(int row, int column);
   void LocateCursor(int column);
   int CursorColumn() const { return cursor_col_; }
@@ -150,5 +150,7 @@ class Console {
 // Draws each segment of a table in order, from its start to its end.
 void DrawSegments(Console& console, SegmentTable table, int colour);
 void DrawSegments(Console& console, ColouredSegmentTable table);
+void DrawTable(Console& console, const NamedTable& table);
+void DrawTable(Console& console, const NamedColouredTable& table);
 
 }  // namespace quavis

@@ -7,11 +7,6 @@
 
 namespace quavis {
 
-const std::array<uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 void Framebuffer::FillRect(const ViewPort& r, int colour) {
   const int x1 = std::max(r.x1, 0), x2 = std::min(r.x2, kWidth - 1);
   const int y1 = std::max(r.y1, 0), y2 = std::min(r.y2, kHeight - 1);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/palette.h"
+
 namespace quavis {
 
 struct PixelPoint {
@@ -51,8 +53,5 @@ class Framebuffer {
   std::array<uint8_t, static_cast<size_t>(kWidth) * kHeight> pixels_;
   std::vector<int> stack_;
 };
-
-// The standard 16-colour palette as 0xRRGGBB.
-extern const std::array<uint32_t, 16> kPalette;
 
 }  // namespace quavis

@@ -169,7 +169,7 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
 }
 
 TEST_F(CountyGuideTest, LeavesGreenAndTheCursorBelowTheLastNumber) {
-  EXPECT_EQ(con.TextColor(), 2);
+  EXPECT_EQ(con.TextColour(), 2);
   EXPECT_EQ(con.CursorRow(), 12);
   EXPECT_EQ(con.CursorColumn(), 1);
 }

@@ -288,11 +288,11 @@ TEST_F(CountyLinesDrawing, EachTableDrawsAllItsSegmentsInGreyOnTheWholeState) {
 
 TEST_F(CountyLinesDrawing, LeavesColourWindowAndViewPortAsFound) {
   ShowWindow(-122, 39, -120, 37);
-  con.SetTextColor(5);
+  con.SetTextColour(5);
   const Console::Window window = con.world_window();
   const ViewPort vp = con.view_port();
   for (const Table& t : kTables) t.draw(con);
-  EXPECT_EQ(con.TextColor(), 5);
+  EXPECT_EQ(con.TextColour(), 5);
   EXPECT_EQ(con.world_window().x1, window.x1);
   EXPECT_EQ(con.world_window().y2, window.y2);
   EXPECT_EQ(con.view_port().x1, vp.x1);

@@ -330,7 +330,7 @@ TEST_F(FaultDrawing, GarlockStepIsDrawnAlongTheMeridian) {
 
 TEST_F(FaultDrawing, DrawingTwiceChangesNothingAndKeepsTheConsoleState) {
   ShowView("AC");
-  con.SetTextColor(11);
+  con.SetTextColour(11);
   const Console::Window window = con.world_window();
   const ViewPort port = con.view_port();
   const std::string before = Pixels();
@@ -339,7 +339,7 @@ TEST_F(FaultDrawing, DrawingTwiceChangesNothingAndKeepsTheConsoleState) {
   EXPECT_GT(ChangedSince(before), 1000);
   DrawAll();
   EXPECT_EQ(ChangedSince(once), 0);
-  EXPECT_EQ(con.TextColor(), 11);
+  EXPECT_EQ(con.TextColour(), 11);
   EXPECT_EQ(con.world_window().x1, window.x1);
   EXPECT_EQ(con.world_window().y2, window.y2);
   EXPECT_EQ(con.view_port().x1, port.x1);

@@ -262,7 +262,7 @@ TEST_F(GridDrawing, AcLabelsEvenDegreesAndLeavesTheBordersToTheOutline) {
   EXPECT_EQ(At(-121.5, 42), 0);
   EXPECT_EQ(At(-117.5, 42), 6);
   // Colour and cursor as left for the command bar: below the last label.
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
   EXPECT_EQ(con.CursorRow(), 5);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
@@ -326,7 +326,7 @@ TEST_F(GridDrawing, ZoomedGridIsFixedAndUnlabelled) {
   EXPECT_EQ(At(-122.3, 38), 6);
   EXPECT_EQ(At(-122.3, 37.5), 0);
   for (int row = 1; row <= 30; ++row) EXPECT_EQ(con.RowText(row), std::string(80, ' ')) << row;
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
 }
 
 TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
@@ -349,10 +349,10 @@ TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
   ShowView("SF");
   con.ClearViewPort();
   for (const char* code : {"Sf", "sF", "QQ", "OO", "", "S"}) {
-    const int colour = con.TextColor();
+    const int colour = con.TextColour();
     DrawGrids(con, code);
     EXPECT_EQ(ChangedSince(blank), 0) << code;
-    EXPECT_EQ(con.TextColor(), colour) << code;
+    EXPECT_EQ(con.TextColour(), colour) << code;
   }
 }
 

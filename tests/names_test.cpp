@@ -126,10 +126,10 @@ class NamesDrawing : public LayerTest {
   // The command bar as it waits for its key.
   void ShowBar() {
     con.LocateCursor(1, 1);
-    con.SetTextColor(3);
+    con.SetTextColour(3);
     con.PrintText(kBar, true);
     con.LocateCursor(1, 77);
-    con.SetTextColor(4);
+    con.SetTextColour(4);
   }
   void DrawNames(const std::string& code) {
     PlaceNames1(con, code);
@@ -162,7 +162,7 @@ TEST_F(NamesDrawing, EcPrintsMexicoInRedAndTheRestInYellow) {
   EXPECT_EQ(Text(22, 59, 12), "Cerro Prieto");
   EXPECT_EQ(con.CellColour(22, 59), 14);
   EXPECT_TRUE(YellowOnlyInText()) << "EC has no markers";
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
   EXPECT_EQ(con.CursorRow(), 23);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
@@ -184,7 +184,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
     Console c(b, host);
     c.SetViewPort(1, 33, 638, 478, 14);
     c.SetWorldWindow(-122, 36, -114, 32);
-    c.SetTextColor(14);
+    c.SetTextColour(14);
     auto print = [&](const PlaceName& n) {
       c.LocateCursor(n.row, n.column);
       c.PrintText(n.text, true);

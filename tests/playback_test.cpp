@@ -194,7 +194,7 @@ TEST(Playback, StatusLineOfTheLastEventOverTheTailOfTheOneBefore) {
     int column, colour;
   } colours[] = {{1, 2}, {4, 2}, {9, 14}, {12, 14}, {20, 3}, {26, 2}, {37, 2}};
   for (const auto& c : colours) EXPECT_EQ(s.con.CellColour(1, c.column), c.colour) << c.column;
-  EXPECT_EQ(s.con.TextColor(), 2);
+  EXPECT_EQ(s.con.TextColour(), 2);
   EXPECT_EQ(s.Row(2).substr(0, 7), "1.0-1.9") << "the legend stays";
   // The pixels of row 1 are the glyphs of its cells in their colours.
   int wrong = 0;

@@ -162,7 +162,7 @@ TEST_F(Screen, FloodFillFromOutsideOrOnBorderDoesNothing) {
 TEST_F(Screen, TextReplacesPixelsAndIsNotClipped) {
   con.SetViewPort(100, 100, 200, 200);
   testing::PaintFixture(con, [](Framebuffer& fb) { fb.FillRect({0, 0, 639, 479}, 9); });
-  con.SetTextColor(14);
+  con.SetTextColour(14);
   con.LocateCursor(1, 1);
   con.PrintText(" ", false);
   for (int y = 0; y < 16; ++y) {

@@ -262,7 +262,7 @@ TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
   testing::PaintFixture(console, [](Framebuffer& fb) {
     fb.FillRect(ViewPort{100, 200, 139, 229}, 4);
   });
-  console.SetTextColor(14);
+  console.SetTextColour(14);
   console.LocateCursor(1, 1);
   console.PrintText("A", false);
 

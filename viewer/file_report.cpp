@@ -14,7 +14,7 @@ void ReportFileError(Console& con, std::string_view what, std::string_view file)
   line += file;
   line.resize(Console::kColumns, ' ');
   con.LocateCursor(1, 1);
-  con.SetTextColor(kColour);
+  con.SetTextColour(kColour);
   con.PrintText(line, false);
   con.Beep();
   con.Pause(kSeconds);

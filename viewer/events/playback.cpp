@@ -75,10 +75,10 @@ void ShowLegend(Console& con) {
   // EraseToCursor spares the legend.
   for (const ClassStyle& c : kClasses) {
     con.LocateCursor(2, c.column);
-    con.SetTextColor(c.colour);
+    con.SetTextColour(c.colour);
     con.PrintText(c.legend, true);
   }
-  con.SetTextColor(3);
+  con.SetTextColour(3);
 }
 
 // The wait after each event: seconds, 0 for a key, or kNonstop.
@@ -116,7 +116,7 @@ void Report(Console& con, std::string_view what, const Month& month) {
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.LocateCursor(1, column);
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 
