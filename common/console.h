@@ -106,7 +106,6 @@ class Console {
   // The text of one row, 80 characters.
   std::string RowText(int row) const;
   int beeps() const { return beeps_; }
-  Backend& backend() { return backend_; }
 
   // World point to pixel in the current window and view port.
   PixelPoint ToPixel(Point p) const;
