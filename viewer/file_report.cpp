@@ -7,7 +7,7 @@
 namespace quavis {
 
 void ReportFileError(Console& con, std::string_view what, std::string_view file) {
-  constexpr int kColour = 4;
+  constexpr int kColour = kRed;
   constexpr double kSeconds = 2;
   std::string line(what);
   line += ": ";

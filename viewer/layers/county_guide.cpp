@@ -13,8 +13,8 @@ struct Text {
   const char* text;
 };
 
-constexpr int kTitleColour = 4;
-constexpr int kKeyColour = 2;
+constexpr int kTitleColour = kRed;
+constexpr int kKeyColour = kGreen;
 
 constexpr Text kTitle = {2, 11, "CALIFORNIA COUNTIES"};
 constexpr Text kHint = {28, 50, "(M) TO RETURN TO MAP MENU"};
