@@ -44,7 +44,7 @@ RecorderBackend::RecorderBackend(std::unique_ptr<Backend> inner,
 
 RecorderBackend::~RecorderBackend() {
   std::string ignored;
-  Finish(&ignored);
+  Close(&ignored);
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
 }
@@ -96,12 +96,14 @@ void RecorderBackend::ShowProgress(bool now_anyway, bool last) {
   std::fflush(stderr);
 }
 
-bool RecorderBackend::Finish(std::string* error) {
-  if (!recording_) return true;
-  const bool ok = recording_->Finish(inner_->Now(), error);
-  if (progress_) ShowProgress(true, true);
-  recording_.reset();
-  return ok;
+bool RecorderBackend::Close(std::string* error) {
+  bool ok = true;
+  if (recording_) {
+    ok = recording_->Finish(inner_->Now(), error);
+    if (progress_) ShowProgress(true, true);
+    recording_.reset();
+  }
+  return inner_->Close(ok ? error : nullptr) && ok;
 }
 
 }  // namespace quavis

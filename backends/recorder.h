@@ -27,8 +27,9 @@ class RecorderBackend final : public Backend {
   bool Scripted() const override { return inner_->Scripted(); }
   void Progress(double done) override;
 
-  // Ends the file; false with the reason when it could not be made.
-  bool Finish(std::string* error);
+  // Ends the file, then closes the backend wrapped; false with the reason
+  // when either failed.
+  bool Close(std::string* error) override;
 
  private:
   // Every quarter second at most, unless now_anyway; the last ends the line.

@@ -1,14 +1,8 @@
 #include "common/program.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 
-#include "backends/headless.h"
-#include "backends/recorder.h"
-#include "backends/terminal.h"
-#include "backends/window.h"
 #include "common/console.h"
 #include "common/exec_host.h"
 #include "common/screen_dump.h"
@@ -22,18 +16,6 @@ struct RunEnd {
   int status = 0;
   std::string start;  // the program to hand over to, if any
 };
-
-std::unique_ptr<Backend> OpenBackend(const Options& o, const ProgramInfo& info,
-                                     std::string* error) {
-  if (o.headless) return std::make_unique<HeadlessBackend>(o.keys);
-  if (info.text_program && ::isatty(0) && ::isatty(1)) return MakeTerminalBackend(error);
-  SdlOptions sdl;
-  sdl.scale = o.scale;
-  sdl.fullscreen = o.fullscreen;
-  sdl.title = info.name;
-  sdl.initial_keys = o.keys;
-  return MakeSdlBackend(sdl, error);
-}
 
 RunEnd RunBody(Console& console, const std::function<void(Console&)>& body) {
   RunEnd end;
@@ -81,24 +63,14 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   }
 
   std::string error;
-  std::unique_ptr<Backend> backend = OpenBackend(o, info, &error);
+  std::unique_ptr<Backend> backend =
+      MakeBackend(o, {info.name, info.text_program, info.open_window}, &error);
   if (!backend) {
-    std::cerr << info.name << ": " << error << " (use --headless to run without a display)\n";
+    // A recording that cannot start has nothing to do with a display.
+    const bool display = error.rfind("cannot record ", 0) != 0;
+    std::cerr << info.name << ": " << error
+              << (display ? " (use --headless to run without a display)" : "") << '\n';
     return 2;
-  }
-  RecorderBackend* recorder = nullptr;
-  if (!o.record.empty()) {
-    auto recording =
-        Recording::Start({o.record, o.record_fps, o.record_speed, o.record_loop}, &error);
-    if (!recording) {
-      std::cerr << info.name << ": " << error << '\n';
-      return 2;
-    }
-    // Progress only where someone watches a run that shows nothing else.
-    auto wrapped = std::make_unique<RecorderBackend>(std::move(backend), std::move(recording),
-                                                     o.headless && ::isatty(2));
-    recorder = wrapped.get();
-    backend = std::move(wrapped);
   }
   ExecHost host(o, info.name);
   RunEnd end;
@@ -107,8 +79,7 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     end = RunBody(console, body);
     if (end.start.empty()) end.status = WriteDumps(console, o, info.name, end.status);
   }
-  // The recording ends where this program does; the other one is not recorded.
-  if (recorder && !recorder->Finish(&error)) {
+  if (!backend->Close(&error)) {
     std::cerr << info.name << ": " << error << '\n';
     end.status = end.status ? end.status : 2;
   }

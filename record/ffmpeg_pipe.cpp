@@ -115,7 +115,8 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);
-    if (error) *error = "cannot start " + *ffmpeg + ": " + std::strerror(rc);
+    if (error)
+      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + std::strerror(rc);
     return nullptr;
   }
   pipe->pid_ = pid;

@@ -45,7 +45,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   // Made as any other file, with the user's umask.
   const int fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot record " + path + ": " + std::strerror(errno);
     file->partial.clear();
     return nullptr;
   }
@@ -53,7 +53,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   file->gif = EGifOpenFileHandle(fd, &code);
   if (!file->gif) {
     ::close(fd);
-    if (error) *error = "cannot write " + path + ": " + GifErrorString(code);
+    if (error) *error = "cannot record " + path + ": " + GifErrorString(code);
     return nullptr;
   }
   EGifSetGifVersion(file->gif, true);
@@ -68,7 +68,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   GifFreeMapObject(map);
   std::unique_ptr<GifWriter> writer(new GifWriter(std::move(file), options));
   if (!ok) {
-    if (error) *error = "cannot write " + path + ": " + GifErrorString(writer->file_->gif->Error);
+    if (error) *error = "cannot record " + path + ": " + GifErrorString(writer->file_->gif->Error);
     return nullptr;
   }
   // The loop block: absent plays once; otherwise the count of repeats after
@@ -81,7 +81,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(gif, 3, count) != GIF_OK || EGifPutExtensionTrailer(gif) != GIF_OK) {
-      if (error) *error = "cannot write " + path + ": " + GifErrorString(gif->Error);
+      if (error) *error = "cannot record " + path + ": " + GifErrorString(gif->Error);
       return nullptr;
     }
   }

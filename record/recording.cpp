@@ -127,7 +127,7 @@ std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::s
       std::error_code ec;
       fs::create_directory(dir, ec);
       if (ec) {
-        if (error) *error = "cannot write " + options.path + ": " + ec.message();
+        if (error) *error = "cannot record " + options.path + ": " + ec.message();
         return nullptr;
       }
       s.png = std::make_unique<PngSequence>(dir);

@@ -176,7 +176,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
     RunViewer(con, state);
   } catch (const ProgramEnd&) {
   }
-  ASSERT_TRUE(backend.Finish(&error)) << error;
+  ASSERT_TRUE(backend.Close(&error)) << error;
 
   const auto frames = DecodeGif(gif.string(), &error);
   ASSERT_TRUE(frames) << error;

@@ -28,6 +28,7 @@
 #include "common/keyscript.h"
 #include "common/raster.h"
 #include "tests/gif_frames.h"
+#include "tests/paint_fixture.h"
 #include "tests/run_command.h"
 #include "tests/test_host.h"
 
@@ -262,8 +263,10 @@ TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
   ASSERT_TRUE(backend);
   testing::TestHost host;
   Console console(*backend, host);
-  console.framebuffer().FillRect(ViewPort{100, 200, 139, 229}, 4);
-  console.SetTextColor(14);
+  testing::PaintFixture(console, [](Framebuffer& fb) {
+    fb.FillRect(ViewPort{100, 200, 139, 229}, 4);
+  });
+  console.SetTextColour(14);
   console.LocateCursor(1, 1);
   console.PrintText("A", false);
 
@@ -404,13 +407,15 @@ TEST_F(SdlSmokeTest, ClosingTheWindowFinishesTheRecording) {
   RecorderBackend backend(Make(), std::move(recording), false);
   testing::TestHost host;
   Console console(backend, host);
-  console.framebuffer().FillRect(ViewPort{10, 10, 50, 50}, 12);
+  testing::PaintFixture(console, [](Framebuffer& fb) {
+    fb.FillRect(ViewPort{10, 10, 50, 50}, 12);
+  });
   console.Present();
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   EXPECT_THROW(console.ReadKeys(1), ProgramEnd);
-  ASSERT_TRUE(backend.Finish(&error)) << error;
+  ASSERT_TRUE(backend.Close(&error)) << error;
   const auto frames = testing::DecodeGif(gif, &error);
   ASSERT_TRUE(frames) << error;
   ASSERT_FALSE(frames->screens.empty());
