@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,12 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "backends/recorder.h"
 #include "backends/window.h"
 #include "common/console.h"
 #include "common/font.h"
 #include "common/keyscript.h"
 #include "common/raster.h"
+#include "tests/gif_frames.h"
 #include "tests/paint_fixture.h"
+#include "tests/run_command.h"
 #include "tests/test_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -391,6 +395,84 @@ TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
+}
+
+// A window closed during a recording leaves the GIF complete up to then.
+TEST_F(SdlSmokeTest, ClosingTheWindowFinishesTheRecording) {
+  testing::ScratchDir dir;
+  const std::string gif = (dir / "closed.gif").string();
+  std::string error;
+  auto recording = Recording::Start({gif}, &error);
+  ASSERT_TRUE(recording) << error;
+  RecorderBackend backend(Make(), std::move(recording), false);
+  testing::TestHost host;
+  Console console(backend, host);
+  testing::PaintFixture(console, [](Framebuffer& fb) {
+    fb.FillRect(ViewPort{10, 10, 50, 50}, 12);
+  });
+  console.Present();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_THROW(console.ReadKeys(1), ProgramEnd);
+  ASSERT_TRUE(backend.Close(&error)) << error;
+  const auto frames = testing::DecodeGif(gif, &error);
+  ASSERT_TRUE(frames) << error;
+  ASSERT_FALSE(frames->screens.empty());
+  EXPECT_TRUE(std::equal(frames->screens.back().begin(), frames->screens.back().end(),
+                         console.frame().pixels.data()));
+}
+
+// Ctrl-C while the viewer waits in its window: the program ends with 130 and
+// the GIF decodes, its last frame the screen the headless viewer shows.
+TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
+  testing::ScratchDir dir;
+  const std::string quavis = std::string(QUAVIS_BINARY_DIR) + "/quavis";
+  const std::string home = std::string(QUAVIS_SOURCE_DIR) + "/data";
+  const std::string gif = (dir / "window.gif").string();
+  const std::string out = (dir / "out").string(), err = (dir / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args = {quavis, "--home", home, "--keys", "AC", "--record", gif};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // The map is drawn at once from the keys; give the window time to show it.
+  for (int i = 0; i < 100 && !fs::exists(gif + ".partial"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the viewer did not end after Ctrl-C";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130) << testing::ReadBytes(err);
+  std::string error;
+  const auto frames = testing::DecodeGif(gif, &error);
+  ASSERT_TRUE(frames) << error;
+  EXPECT_FALSE(fs::exists(gif + ".partial"));
+
+  const std::string headless_gif = (dir / "headless.gif").string();
+  const testing::CommandResult r = testing::RunCommand(
+      {quavis, "--home", home, "--headless", "--keys", "AC", "--record", headless_gif},
+      dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto headless = testing::DecodeGif(headless_gif, &error);
+  ASSERT_TRUE(headless) << error;
+  EXPECT_EQ(frames->screens.back(), headless->screens.back());
 }
 
 }  // namespace
