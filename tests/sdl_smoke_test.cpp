@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/headless.h"
 #include "backends/recorder.h"
 #include "backends/window.h"
 #include "common/console.h"
@@ -31,6 +32,7 @@
 #include "tests/paint_fixture.h"
 #include "tests/run_command.h"
 #include "tests/test_host.h"
+#include "viewer/shell/shell.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL starts for the desktop session, keeps a buffer to the end.
@@ -473,6 +475,67 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
   const auto headless = testing::DecodeGif(headless_gif, &error);
   ASSERT_TRUE(headless) << error;
   EXPECT_EQ(frames->screens.back(), headless->screens.back());
+}
+
+// The window's keys and clock from a script, so a session in the window runs
+// exactly as it does headless; only the showing goes to the window.
+class ScriptedWindow final : public Backend {
+ public:
+  ScriptedWindow(Backend& window, std::string_view script) : window_(window), script_(script) {}
+  void Present(const Frame& frame) override { window_.Present(frame); }
+  InputEvent NextKey(double timeout_s) override { return script_.NextKey(timeout_s); }
+  double Now() override { return script_.Now(); }
+  void Tone() override {}
+  std::string RemainingScript() const override { return script_.RemainingScript(); }
+  bool Scripted() const override { return true; }
+
+ private:
+  Backend& window_;
+  HeadlessBackend script_;
+};
+
+// The picture a viewer session leaves on a backend.
+Framebuffer RunViewerOn(Backend& backend) {
+  testing::TestHost host(QUAVIS_SOURCE_DIR "/data");
+  Console con(backend, host);
+  ShellState state;
+  try {
+    RunViewer(con, state);
+  } catch (const ProgramEnd&) {
+  }
+  return con.picture();
+}
+
+// Screens of the real viewer, shown in the window at twice their size, are
+// the headless screens pixel for pixel.
+TEST_F(SdlSmokeTest, TheViewersScreensInTheWindowEqualTheHeadlessOnes) {
+  auto window = Make();
+  ASSERT_TRUE(window);
+  for (const char* keys : {"", "ACCFG", "OO", "LXCFGTN"}) {
+    HeadlessBackend headless(keys);
+    const Framebuffer want = RunViewerOn(headless);
+    ScriptedWindow shown(*window, keys);
+    RunViewerOn(shown);
+    // No window manager: the window sits in the middle of the X screen.
+    int wrong = -1;
+    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const auto shot = Shot();
+      if (!shot) continue;
+      const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
+      const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
+      wrong = 0;
+      for (int y = 0; y < Frame::kHeight; ++y) {
+        for (int x = 0; x < Frame::kWidth; ++x) {
+          const uint32_t colour = kPalette[want.At(x, y)];
+          for (int d = 0; d < 4; ++d) {
+            wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "window pixels unlike the headless screen after keys \"" << keys << "\"";
+  }
 }
 
 }  // namespace
