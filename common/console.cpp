@@ -195,10 +195,28 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   return CircleResult::kDrawn;
 }
 
+void Console::Queue(char c) {
+  if (typed_.size() < kTypeAhead) {
+    typed_.push_back(c);
+  } else if (!overflow_beeped_) {
+    overflow_beeped_ = true;
+    Beep();
+  }
+}
+
+void Console::TakeTypedKeys() {
+  // A script holds its keys for the reads that come; only a person types ahead.
+  if (backend_.Scripted()) return;
+  while (const auto ev = backend_.NextKey(0)) {
+    if (!ev->modifier_only) Queue(ev->ch);
+  }
+}
+
 KeyEvent Console::WaitKey() {
   if (!typed_.empty()) {
     const char c = typed_.front();
     typed_.pop_front();
+    overflow_beeped_ = false;
     return {c, false};
   }
   for (;;) {
@@ -255,7 +273,8 @@ void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     const auto ev = backend_.NextKey(-1);
-    if (ev && !ev->modifier_only) typed_.push_back(ev->ch);
+    if (ev && !ev->modifier_only) Queue(ev->ch);
+    TakeTypedKeys();
     return;
   }
   const double deadline = backend_.Now() + seconds;
@@ -264,7 +283,8 @@ void Console::Pause(double seconds) {
     if (left <= 0) return;
     const auto ev = backend_.NextKey(left);
     if (ev) {
-      if (!ev->modifier_only) typed_.push_back(ev->ch);
+      if (!ev->modifier_only) Queue(ev->ch);
+      TakeTypedKeys();
       return;
     }
   }
@@ -315,10 +335,7 @@ void Console::Tick() {
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();
-  if (backend_.Scripted()) return;
-  while (const auto ev = backend_.NextKey(0)) {
-    if (!ev->modifier_only) typed_.push_back(ev->ch);
-  }
+  TakeTypedKeys();
 }
 
 char Console::CellChar(int row, int column) const {

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "backends/headless.h"
-#include "backends/window.h"
 #include "backends/terminal.h"
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/keyscript.h"
