@@ -165,7 +165,8 @@ std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::
 
 }  // namespace
 
-std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
+std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
+                                          const std::filesystem::path& catalog,
                                           std::optional<float> min_magnitude, std::string* error) {
   std::error_code ec;
   if (std::filesystem::is_directory(catalog, ec)) {
@@ -266,9 +267,10 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     const Month& month = months[static_cast<size_t>(*row)];
     if (!writer) {
       std::string reason;
-      writer = EventWriter::Open(ResolveDosPath(month.file), &reason, EventWriter::Sync::kOnClose);
+      writer =
+          EventWriter::Open(ResolveDosPath(home, month.file), &reason, EventWriter::Sync::kOnClose);
       if (!writer) {
-        report.write_error = reason + ": " + ResolveDosPath(month.file).string();
+        report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
         break;
       }
       if (writer->ends_unreadable()) report.set_aside.push_back(writer->side_file().string());
@@ -278,7 +280,7 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     std::snprintf(hhmm, sizeof hhmm, "%02d%02d", time->hour, time->minute);
     std::string reason;
     if (!writer->Write({day, hhmm, *magnitude, *longitude, *latitude}, &reason)) {
-      report.write_error = reason + ": " + ResolveDosPath(month.file).string();
+      report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
       break;
     }
   }
@@ -287,7 +289,7 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     if (!writers[i]) continue;
     std::string reason;
     if (!writers[i]->Close(&reason) && report.write_error.empty()) {
-      report.write_error = reason + ": " + ResolveDosPath(months[i].file).string();
+      report.write_error = reason + ": " + ResolveDosPath(home, months[i].file).string();
     }
     report.per_month[i] = writers[i]->records();
     report.imported += writers[i]->records();
@@ -372,10 +374,10 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << kUsage << '\n';
     return 2;
   }
-  SetHome(home ? *home : DefaultHome(nullptr));
-  out << "Importing " << *file << " into " << Home().string() << '\n';
+  const std::filesystem::path into = home ? *home : DefaultHome(nullptr);
+  out << "Importing " << *file << " into " << into.string() << '\n';
   std::string error;
-  const auto report = ImportCatalog(*file, min_magnitude, &error);
+  const auto report = ImportCatalog(into, *file, min_magnitude, &error);
   if (!report) {
     err << "seisin: " << error << '\n';
     return 1;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/exec_host.h"
+
 namespace quavis::fuzzing {
 
 inline const std::filesystem::path& ScratchDir() {
@@ -41,5 +43,16 @@ inline std::filesystem::path PutFile(std::string_view name, const uint8_t* data,
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return path;
 }
+
+// A home in the scratch directory; the other program is found but never
+// started.
+class ScratchHost final : public Host {
+ public:
+  const std::filesystem::path& Home() const override { return ScratchDir(); }
+  std::optional<std::string> Find(std::string_view dos_path, std::string* error) const override {
+    return FindExecutable(ScratchDir(), dos_path, error);
+  }
+  int Start(const std::string&, std::unique_ptr<Backend>) override { return 1; }
+};
 
 }  // namespace quavis::fuzzing

@@ -20,17 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quavis::fuzzing::ClearScratch();
   const auto home = quavis::fuzzing::ScratchDir() / "home";
   std::filesystem::create_directory(home);
-  quavis::SetHome(home);
   const auto catalog = quavis::fuzzing::PutFile("catalog.csv", data, size);
   std::string error;
   const auto report =
-      quavis::ImportCatalog(catalog, size % 3 ? std::optional<float>() : 2.5f, &error);
+      quavis::ImportCatalog(home, catalog, size % 3 ? std::optional<float>() : 2.5f, &error);
   if (!report) return 0;
   Check(report->write_error.empty());
   long total = 0;
   const auto months = quavis::MonthTable();
   for (size_t i = 0; i < months.size(); ++i) {
-    const auto file = quavis::ResolveDosPath(months[i].file);
+    const auto file = quavis::ResolveDosPath(home, months[i].file);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
       Check(report->per_month[i] == 0);

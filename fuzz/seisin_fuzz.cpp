@@ -8,7 +8,6 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
-#include "common/dospath.h"
 #include "common/eventfile.h"
 #include "entry/seisin.h"
 #include "fuzz/fuzz_scratch.h"
@@ -21,7 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quavis::fuzzing::ClearScratch();
-  quavis::SetHome(quavis::fuzzing::ScratchDir());
   // No '/' and no "..": every name stays inside the scratch directory.
   std::vector<quavis::KeyEvent> keys;
   for (size_t i = 0; i < size; ++i) {
@@ -31,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys.push_back({c, data[i] == 0xFF});
   }
   quavis::HeadlessBackend backend(std::move(keys));
-  quavis::Console con(backend);
+  quavis::fuzzing::ScratchHost host;
+  quavis::Console con(backend, host);
   try {
     quavis::RunSeisin(con);
   } catch (const quavis::ProgramEnd&) {
