@@ -1,5 +1,6 @@
 #include "common/screen_dump.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/font.h"
 
 namespace quavis {
 
@@ -108,10 +110,34 @@ bool WritePng(const Console& console, const std::string& path, std::string* erro
   return WriteFile(path, out.data(), out.size(), error);
 }
 
+namespace {
+
+// Code page 437's pictures for the control codes 0-31 and 127.
+constexpr std::array<const char*, 33> kControlPictures = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",
+    "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", "⌂",
+};
+
+// A cell holding a control code shows its picture, or nothing where the
+// font has none; a raw CR or LF would break the dump's lines.
+void AppendCell(std::string& text, char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code >= 32 && code != 127) {
+    text += c;
+    return;
+  }
+  const unsigned char* glyph = kFont8x16[code];
+  const bool blank =
+      std::all_of(glyph, glyph + Console::kCellHeight, [](unsigned char row) { return row == 0; });
+  text += blank ? " " : kControlPictures[code == 127 ? 32 : code];
+}
+
+}  // namespace
+
 bool WriteText(const Console& console, const std::string& path, std::string* error) {
   std::string text;
   for (int r = 1; r <= Console::kRows; ++r) {
-    text += console.RowText(r);
+    for (char c : console.RowText(r)) AppendCell(text, c);
     text += '\n';
   }
   return WriteFile(path, text.data(), text.size(), error);

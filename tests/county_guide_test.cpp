@@ -1,6 +1,8 @@
 // The county guide map's texts: every text at its cell in its colour, the
 // number 1 in the numeric print form, nothing drawn but the texts, and the
 // colour and cursor it leaves.
+#include "viewer/layers/county_guide.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
-#include "viewer/layers/county_guide.h"
 
 namespace quavis::testing {
 namespace {
