@@ -136,9 +136,11 @@ TEST(ImportTest, ADirectoryIsCalledOne) {
 
 TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
   ScratchDir home;
-  const std::string row = "1994-01-17T12:30:00Z,34.25,-118.5,6.5\n";
-  WriteBytes(home / "cat.csv", "time,latitude,longitude,mag\n" + row + "1994-01-17T12:31:00Z," +
-                                   std::string(1 << 20, '9') + ",-118,3\n" + row +
+  const std::string row = "1994-01-17T12:30:00Z,34.25,-118.5,6.5,Northridge\n";
+  // Line 3 is a whole row, but its place name alone is 1 MiB.
+  WriteBytes(home / "cat.csv", "time,latitude,longitude,mag,place\n" + row +
+                                   "1994-01-17T12:31:00Z,34.5,-118.25,3.5," +
+                                   std::string(1 << 20, 'x') + "\n" + row +
                                    std::string(CatalogLines::kMaxLine, 'x'));
   std::string error;
   const auto report = ImportCatalog(home.path(), home / "cat.csv", std::nullopt, &error);
