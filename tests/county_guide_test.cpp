@@ -157,8 +157,8 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
       }
       for (int y = 0; y < Console::kCellHeight; ++y) {
         for (int x = 0; x < Console::kCellWidth; ++x) {
-          ASSERT_EQ(con.framebuffer().At((col - 1) * Console::kCellWidth + x,
-                                         (row - 1) * Console::kCellHeight + y),
+          ASSERT_EQ(con.picture().At((col - 1) * Console::kCellWidth + x,
+                                     (row - 1) * Console::kCellHeight + y),
                     0)
               << "pixel drawn in blank cell " << row << "," << col;
         }
@@ -169,7 +169,7 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
 }
 
 TEST_F(CountyGuideTest, LeavesGreenAndTheCursorBelowTheLastNumber) {
-  EXPECT_EQ(con.TextColor(), 2);
+  EXPECT_EQ(con.TextColour(), 2);
   EXPECT_EQ(con.CursorRow(), 12);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
