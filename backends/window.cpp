@@ -7,7 +7,7 @@
 
 #include "backends/window_abi.h"
 #include "common/keyscript.h"
-#include "common/raster.h"
+#include "common/palette.h"
 
 namespace quavis {
 namespace {

@@ -35,7 +35,7 @@ Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) 
 void Console::ClearScreen() {
   pending_.fill({});
   pending_rows_ = 0;
-  fb_.Clear();
+  Pixels().Clear();
   cells_.fill(' ');
   cell_colours_.fill(0);
   cursor_row_ = 1;
@@ -251,10 +251,29 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   return CircleResult::kDrawn;
 }
 
+void Console::Queue(char c) {
+  if (typed_.size() < kTypeAhead) {
+    typed_.push_back(c);
+  } else if (!overflow_beeped_) {
+    overflow_beeped_ = true;
+    Beep();
+  }
+}
+
+void Console::TakeTypedKeys() {
+  // A script holds its keys for the reads that come; only a person types ahead.
+  if (backend_.Scripted()) return;
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
+  }
+}
+
 KeyEvent Console::WaitKey() {
   if (!typed_.empty()) {
     const char c = typed_.front();
     typed_.pop_front();
+    overflow_beeped_ = false;
     return {c, false};
   }
   for (;;) {
@@ -267,7 +286,7 @@ KeyEvent Console::WaitKey() {
 
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) Queue(ev.key.ch);
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -319,6 +338,7 @@ void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     Keep(backend_.NextKey(-1));
+    TakeTypedKeys();
     return;
   }
   const double deadline = backend_.Now() + seconds;
@@ -328,6 +348,7 @@ void Console::Pause(double seconds) {
     const InputEvent ev = backend_.NextKey(left);
     if (ev.kind != InputEvent::Kind::kTimeout) {
       Keep(ev);
+      TakeTypedKeys();
       return;
     }
   }
@@ -350,8 +371,10 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void Console::DrawPicture(const Framebuffer& picture) { Pixels() = picture; }
+
 Frame Console::frame() const {
-  return {std::span<const uint8_t>(Pixels().data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+  return {std::span<const uint8_t>(picture().data(), static_cast<size_t>(kWidth) * kHeight), cells_,
           cell_colours_, cursor_row_, cursor_col_};
 }
 
@@ -364,11 +387,7 @@ void Console::Tick() {
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();
-  if (backend_.Scripted()) return;
-  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
-       ev = backend_.NextKey(0)) {
-    Keep(ev);
-  }
+  TakeTypedKeys();
 }
 
 char Console::CellChar(int row, int column) const {
@@ -389,6 +408,14 @@ void DrawSegments(Console& console, SegmentTable table, int colour) {
 
 void DrawSegments(Console& console, ColouredSegmentTable table) {
   for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
+}
+
+void DrawTable(Console& console, const NamedTable& table) {
+  DrawSegments(console, table.segments, table.colour);
+}
+
+void DrawTable(Console& console, const NamedColouredTable& table) {
+  DrawSegments(console, table.segments);
 }
 
 }  // namespace quavis

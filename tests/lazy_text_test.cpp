@@ -63,7 +63,7 @@ struct Step {
 Step Text(int row, int column, std::string text, int colour, bool newline = false) {
   return {[=](Console& c) {
             c.LocateCursor(row, column);
-            c.SetTextColor(colour);
+            c.SetTextColour(colour);
             c.PrintText(text, newline);
           },
           [=](Eager& e) {
