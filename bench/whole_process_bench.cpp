@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/catalog_main.h"
+
 extern char** environ;
 
 namespace quavis {
@@ -231,19 +233,5 @@ BENCHMARK(BM_WindowAllAgainstHeadless)
 }  // namespace quavis
 
 int main(int argc, char** argv) {
-  if (const char* env = std::getenv("QUAVIS_CATALOG")) quavis::g_catalog = env;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--catalog=", 10) == 0) {
-      quavis::g_catalog = argv[i] + 10;
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return quavis::RunBenchmarksWithCatalog(argc, argv, &quavis::g_catalog);
 }
