@@ -3,8 +3,11 @@
 // ratio of each pair is what to read). Counters: median_ms and median_x
 // (the median of the pairs' ratios), peak_MiB (the largest resident size).
 //
-//   bench_whole_process_bench [--catalog=FILE]   (or QUAVIS_CATALOG=FILE)
+//   bench_whole_process_bench [--catalog=FILE] [--programs=DIR]
 //
+// QUAVIS_CATALOG=FILE stands for --catalog; --programs times the quavis of
+// another build (an older one, to compare), with this build's importer and
+// empty program.
 // The catalog (ComCat CSV) is imported by the real importer into a scratch
 // home, for ALL over a full catalog. With DISPLAY set, the window is timed
 // too, against the same run headless.
@@ -37,6 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_catalog;
+// The programs timed: this build's, or another's given with --programs=DIR.
+fs::path g_programs = QUAVIS_BINARY_DIR;
 const fs::path kBin = QUAVIS_BINARY_DIR;
 const fs::path kBundled = fs::path(QUAVIS_SOURCE_DIR) / "data";
 
@@ -102,8 +107,8 @@ std::vector<std::string> Empty() { return {(kBin / "empty_program").string()}; }
 
 std::vector<std::string> Viewer(const fs::path& home, const std::string& keys, bool headless,
                                 std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {(kBin / "quavis").string(), "--home", home.string(), "--keys",
-                                   keys};
+  std::vector<std::string> args = {(g_programs / "quavis").string(), "--home", home.string(),
+                                   "--keys", keys};
   if (headless) args.push_back("--headless");
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -233,5 +238,14 @@ BENCHMARK(BM_WindowAllAgainstHeadless)
 }  // namespace quavis
 
 int main(int argc, char** argv) {
-  return quavis::RunBenchmarksWithCatalog(argc, argv, &quavis::g_catalog);
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--programs=", 11) == 0) {
+      quavis::g_programs = argv[i] + 11;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  return quavis::RunBenchmarksWithCatalog(static_cast<int>(args.size()), args.data(),
+                                          &quavis::g_catalog);
 }
