@@ -7,15 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/outline_rings.h"
 #include "viewer/shell/base_map.h"
 #include "viewer/shell/state_outline.h"
 
 namespace quavis::testing {
 namespace {
 
-const std::array<SegmentTable, 5> kPieces = {kStateOutline1, kStateOutline2, kStateOutline3,
-                                             kStateOutline4, kStateOutline5};
-constexpr size_t kIslandSegments = 246;  // the ten island rings at the head of piece 1
 constexpr Point kOregonCorner = {-124.207f, 41.996f};
 constexpr float kMaxSegment = 0.22f;
 
@@ -23,23 +21,6 @@ bool Same(Point p, Point q) { return p.x == q.x && p.y == q.y; }
 Point Start(const Segment& s) { return {s.x1, s.y1}; }
 Point End(const Segment& s) { return {s.x2, s.y2}; }
 double Length(const Segment& s) { return std::hypot(double{s.x2} - s.x1, double{s.y2} - s.y1); }
-
-std::vector<Segment> Mainland() {
-  std::vector<Segment> ring(kStateOutline1.begin() + kIslandSegments, kStateOutline1.end());
-  for (size_t i = 1; i < kPieces.size(); ++i)
-    ring.insert(ring.end(), kPieces[i].begin(), kPieces[i].end());
-  return ring;
-}
-
-std::vector<std::vector<Segment>> IslandRings() {
-  std::vector<std::vector<Segment>> rings;
-  size_t at = 0;
-  for (const size_t count : {53, 38, 26, 23, 9, 49, 34, 4, 5, 5}) {
-    rings.emplace_back(kStateOutline1.begin() + at, kStateOutline1.begin() + at + count);
-    at += count;
-  }
-  return rings;
-}
 
 struct Box {
   float x1, x2, y1, y2;
@@ -61,18 +42,6 @@ void ExpectClosedPolyline(const std::vector<Segment>& ring, const char* what) {
     EXPECT_TRUE(Same(End(ring[i - 1]), Start(ring[i]))) << what << " breaks at segment " << i;
   }
   EXPECT_TRUE(Same(End(ring.back()), Start(ring.front()))) << what << " is not closed";
-}
-
-// Even-odd rule over a closed ring of segments.
-bool Inside(Point p, const std::vector<Segment>& ring) {
-  bool in = false;
-  for (const Segment& s : ring) {
-    if ((s.y1 > p.y) != (s.y2 > p.y)) {
-      const double x = s.x1 + (double{p.y} - s.y1) * (double{s.x2} - s.x1) / (double{s.y2} - s.y1);
-      if (p.x < x) in = !in;
-    }
-  }
-  return in;
 }
 
 double Cross(Point o, Point a, Point b) {
