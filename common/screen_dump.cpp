@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/font.h"
 
 namespace quavis {
 
@@ -79,7 +80,29 @@ bool WriteFile(const std::string& path, const void* data, size_t n, std::string*
   return true;
 }
 
+bool ShowsGlyph(const Console& console, int row, int column, char ch) {
+  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
+  const int colour = console.CellColour(row, column);
+  const int x0 = (column - 1) * Console::kCellWidth, y0 = (row - 1) * Console::kCellHeight;
+  for (int gy = 0; gy < Console::kCellHeight; ++gy) {
+    for (int gx = 0; gx < Console::kCellWidth; ++gx) {
+      const bool ink = glyph[gy] & (0x80u >> gx);
+      if ((console.framebuffer().At(x0 + gx, y0 + gy) == colour) != ink) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ShownRowText(const Console& console, int row) {
+  std::string text = console.RowText(row);
+  for (int column = 1; column <= Console::kColumns; ++column) {
+    char& ch = text[static_cast<size_t>(column - 1)];
+    if (ch != ' ' && !ShowsGlyph(console, row, column, ch)) ch = ' ';
+  }
+  return text;
+}
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
   const int w = Console::kWidth, h = Console::kHeight;
@@ -111,7 +134,7 @@ bool WritePng(const Console& console, const std::string& path, std::string* erro
 bool WriteText(const Console& console, const std::string& path, std::string* error) {
   std::string text;
   for (int r = 1; r <= Console::kRows; ++r) {
-    text += console.RowText(r);
+    text += ShownRowText(console, r);
     text += '\n';
   }
   return WriteFile(path, text.data(), text.size(), error);
