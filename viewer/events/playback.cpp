@@ -203,7 +203,7 @@ void WaitAfterEvent(Console& con, int wait) {
 
 void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
   std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
+  auto reader = EventReader::Open(ResolveDosPath(con.home(), month.file), &error);
   if (!reader) {
     Report(con, error, month);
     return;
