@@ -132,7 +132,8 @@ TEST(NamesTable, NoTwoNamesStandByEachOthersMarkers) {
     const View* view = FindView(code);
     ASSERT_NE(view, nullptr);
     HeadlessBackend backend("");
-    Console con(backend);
+    TestHost host;
+    Console con(backend, host);
     con.SetViewPort(1, 33, 638, 478);
     con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
     // Pixel distance from a marker to the nearest pixel of a text at a cell.

@@ -5,13 +5,15 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
+#include "tests/test_host.h"
 
 namespace quavis::testing {
 namespace {
 
 TEST(ShownRowText, ACellKeepsItsCharacterWhileItsGlyphShows) {
   HeadlessBackend backend("");
-  Console con(backend);
+  TestHost host;
+  Console con(backend, host);
   con.SetTextColor(14);
   con.LocateCursor(5, 10);
   con.PrintText("AB C", false);
