@@ -227,7 +227,9 @@ KeyEvent Console::WaitKey() {
 
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
+    typed_.push_back(ev.key.ch);
+  }
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }

@@ -190,8 +190,10 @@ class SdlSmokeTest : public ::testing::Test {
       ::dup2(null, 1);
       ::dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
+      // -noreset: a server that resets as each test's window goes refuses
+      // the next test's for a moment.
       ::execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1400x1000x24", "-br",
-              "-nolisten", "tcp", "-fbdir", fb_dir_.c_str(), "-displayfd", fd.c_str(),
+              "-noreset", "-nolisten", "tcp", "-fbdir", fb_dir_.c_str(), "-displayfd", fd.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -348,7 +350,8 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
     EXPECT_EQ(got.key.ch, c.want.ch) << SDL_GetKeyName(c.sym);
     EXPECT_EQ(got.key.modifier_only, c.want.modifier_only) << SDL_GetKeyName(c.sym);
   }
-  // Letters arrive as text; a held Shift repeating adds nothing; non-ASCII is dropped.
+  // Letters arrive as text; a held Shift repeating adds nothing; a character
+  // beyond ASCII is a keystroke without one.
   SDL_Event repeat{};
   repeat.type = SDL_KEYDOWN;
   repeat.key.keysym.sym = SDLK_LSHIFT;
@@ -365,7 +368,79 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
        got = backend->NextKey(0.2)) {
     typed += got.key.ch;
   }
-  EXPECT_EQ(typed, "a7");
+  EXPECT_EQ(typed, std::string("a\0"
+                               "7",
+                               3));
+}
+
+SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+// Every key press is a keystroke: one without a character is a key no list
+// accepts; Ctrl, like Shift and Alt, is a lone modifier; keys that type text
+// wait for their text.
+TEST_F(SdlSmokeTest, KeysWithoutACharacterAreKeystrokes) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    std::optional<KeyEvent> want;  // nothing: no event of its own
+  };
+  const Case cases[] = {
+      {SDLK_UP, KMOD_NONE, KeyEvent{0, false}},     {SDLK_LEFT, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_F1, KMOD_NONE, KeyEvent{0, false}},     {SDLK_F12, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_DELETE, KMOD_NONE, KeyEvent{0, false}}, {SDLK_HOME, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_END, KMOD_NONE, KeyEvent{0, false}},    {SDLK_PAGEDOWN, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_INSERT, KMOD_NONE, KeyEvent{0, false}}, {SDLK_KP_1, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_LCTRL, KMOD_NONE, KeyEvent{0, true}},   {SDLK_RCTRL, KMOD_NONE, KeyEvent{0, true}},
+      {SDLK_c, KMOD_LCTRL, KeyEvent{3, false}},     {SDLK_a, KMOD_NONE, std::nullopt},
+      {SDLK_5, KMOD_SHIFT, std::nullopt},           {SDLK_KP_1, KMOD_NUM, std::nullopt},
+      {SDLK_KP_PLUS, KMOD_NONE, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SDL_Event e = KeyDown(c.sym, c.mod);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const InputEvent got = backend->NextKey(c.want ? 1.0 : 0.1);
+    if (!c.want) {
+      EXPECT_EQ(got.kind, InputEvent::Kind::kTimeout) << SDL_GetKeyName(c.sym);
+      continue;
+    }
+    ASSERT_EQ(got.kind, InputEvent::Kind::kKey) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.ch, c.want->ch) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.modifier_only, c.want->modifier_only) << SDL_GetKeyName(c.sym);
+  }
+}
+
+// Through the console: an arrow ends a pause at once and leaves nothing to
+// read; read as a keystroke it is the character 0, which no reply list holds.
+TEST_F(SdlSmokeTest, AnArrowEndsAPauseAndIsReadAsAKeyWithoutACharacter) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  testing::TestHost host;
+  Console console(*backend, host);
+  SDL_Event up = KeyDown(SDLK_UP);
+  ASSERT_EQ(SDL_PushEvent(&up), 1);
+  const double before = backend->Now();
+  console.Pause(3);
+  EXPECT_LT(backend->Now() - before, 1.5) << "the arrow ended the pause";
+
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "x");
+  SDL_PushEvent(&text);
+  EXPECT_EQ(console.ReadKeys(1), "x") << "the arrow was not left to read";
+
+  SDL_Event f5 = KeyDown(SDLK_F5);
+  SDL_PushEvent(&f5);
+  SDL_PushEvent(&text);
+  SDL_PushEvent(&text);
+  EXPECT_EQ(console.ReadKeys(2), std::string("\0x", 2));
 }
 
 // Closing the window is the end of input, ahead of keys still queued; the
