@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/keyscript.h"
 #include "common/raster.h"
@@ -26,6 +29,29 @@ constexpr double kToneSeconds = 0.15;
 constexpr double kToneGapSeconds = 0.04;
 // A program beeping in a loop waits rather than queueing minutes of sound.
 constexpr double kMaxQueuedSeconds = 0.5;
+
+// Whether sound may have somewhere to go: a driver the user named, a sound
+// server's socket or an ALSA playback device. Without one the sound library
+// fails anyway, after printing its failures on stderr at the first beep.
+bool SoundOutputMayExist() {
+  const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  const char* server = SDL_getenv("PULSE_SERVER");
+  if ((driver && *driver) || (server && *server)) return true;
+  std::vector<std::filesystem::path> sockets = {"/run/pulse/native"};
+  if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"); run && *run) {
+    sockets.push_back(std::filesystem::path(run) / "pulse" / "native");
+    sockets.push_back(std::filesystem::path(run) / "pipewire-0");
+  }
+  std::error_code ec;
+  for (const auto& socket : sockets) {
+    if (std::filesystem::exists(socket, ec)) return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) return true;
+  }
+  return false;
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -308,6 +334,7 @@ class SdlBackend final : public Backend {
 
   void OpenAudio() {
     audio_ = Audio::kNoSubsystem;
+    if (!SoundOutputMayExist()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = kToneRate;

@@ -172,12 +172,13 @@ class SdlSmokeTest : public ::testing::Test {
   static inline std::string skip_reason_;
   static inline std::string fb_dir_;
 
- private:
+  // Keeps a variable's value for the end of the suite to put back.
   static void SaveEnv(const char* name) {
     const char* value = std::getenv(name);
     saved_env_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
 
+ private:
   // Starts Xvfb on display n and waits until it accepts clients.
   static void StartXvfb(const std::string& xvfb, int n) {
     int fds[2];
@@ -441,6 +442,46 @@ TEST_F(SdlSmokeTest, AnArrowEndsAPauseAndIsReadAsAKeyWithoutACharacter) {
   SDL_PushEvent(&text);
   SDL_PushEvent(&text);
   EXPECT_EQ(console.ReadKeys(2), std::string("\0x", 2));
+}
+
+// A machine without sound: the beep is silent and says nothing on stderr.
+TEST_F(SdlSmokeTest, WithoutASoundDeviceTheBeepSaysNothing) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) GTEST_SKIP() << "this machine has sound";
+  }
+  if (fs::exists("/run/pulse/native")) GTEST_SKIP() << "this machine has a sound server";
+  const fs::path runtime = fs::path(fb_dir_) / "runtime";
+  fs::create_directories(runtime);
+  SaveEnv("XDG_RUNTIME_DIR");
+  SaveEnv("PULSE_SERVER");
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::unsetenv("PULSE_SERVER");
+  ::unsetenv("SDL_AUDIODRIVER");
+
+  // What the beep writes to stderr, caught in a file.
+  const fs::path caught = fs::path(fb_dir_) / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  ::close(file);
+  {
+    auto backend = Make();
+    if (backend) {
+      backend->Tone();
+      backend->Tone();
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::ifstream in(caught);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, "");
 }
 
 // Closing the window is the end of input, ahead of keys still queued; the
