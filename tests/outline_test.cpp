@@ -7,13 +7,15 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/outline_rings.h"
 #include "viewer/shell/base_map.h"
 #include "viewer/shell/state_outline.h"
 
 namespace quavis::testing {
 namespace {
 
+const std::array<SegmentTable, 5> kPieces = {kStateOutline1, kStateOutline2, kStateOutline3,
+                                             kStateOutline4, kStateOutline5};
+constexpr size_t kIslandSegments = 246;  // the ten island rings at the head of piece 1
 constexpr Point kOregonCorner = {-124.207f, 41.996f};
 constexpr float kMaxSegment = 0.22f;
 
@@ -21,6 +23,23 @@ bool Same(Point p, Point q) { return p.x == q.x && p.y == q.y; }
 Point Start(const Segment& s) { return {s.x1, s.y1}; }
 Point End(const Segment& s) { return {s.x2, s.y2}; }
 double Length(const Segment& s) { return std::hypot(double{s.x2} - s.x1, double{s.y2} - s.y1); }
+
+std::vector<Segment> Mainland() {
+  std::vector<Segment> ring(kStateOutline1.begin() + kIslandSegments, kStateOutline1.end());
+  for (size_t i = 1; i < kPieces.size(); ++i)
+    ring.insert(ring.end(), kPieces[i].begin(), kPieces[i].end());
+  return ring;
+}
+
+std::vector<std::vector<Segment>> IslandRings() {
+  std::vector<std::vector<Segment>> rings;
+  size_t at = 0;
+  for (const size_t count : {53, 38, 26, 23, 9, 49, 34, 4, 5, 5}) {
+    rings.emplace_back(kStateOutline1.begin() + at, kStateOutline1.begin() + at + count);
+    at += count;
+  }
+  return rings;
+}
 
 struct Box {
   float x1, x2, y1, y2;
@@ -42,6 +61,18 @@ void ExpectClosedPolyline(const std::vector<Segment>& ring, const char* what) {
     EXPECT_TRUE(Same(End(ring[i - 1]), Start(ring[i]))) << what << " breaks at segment " << i;
   }
   EXPECT_TRUE(Same(End(ring.back()), Start(ring.front()))) << what << " is not closed";
+}
+
+// Even-odd rule over a closed ring of segments.
+bool Inside(Point p, const std::vector<Segment>& ring) {
+  bool in = false;
+  for (const Segment& s : ring) {
+    if ((s.y1 > p.y) != (s.y2 > p.y)) {
+      const double x = s.x1 + (double{p.y} - s.y1) * (double{s.x2} - s.x1) / (double{s.y2} - s.y1);
+      if (p.x < x) in = !in;
+    }
+  }
+  return in;
 }
 
 double Cross(Point o, Point a, Point b) {
@@ -250,6 +281,26 @@ TEST(StateOutline, SeedsLieOnTheSeaSideOfTheCoast) {
                            Point{-119.8f, 36.75f}}) {
     EXPECT_TRUE(Inside(land, mainland)) << land.x << "," << land.y;
   }
+}
+
+// In the whole-state view seed 2 sits clear of San Pablo Bay's north shore:
+// at least 1.2 pixels from every segment, as much as piece 3's north extent
+// (1.31 pixels above the seed) allows.
+TEST(StateOutline, SeedTwoStandsClearOfTheShoreInTheWholeState) {
+  // The AC window on the map area's pixels.
+  auto pixel = [](double x, double y) {
+    return std::pair{1 + (x + 125) * 637 / 12, 478 - (y - 32) * 445 / 10.5};
+  };
+  const auto [sx, sy] = pixel(kOceanSeeds[1].at.x, kOceanSeeds[1].at.y);
+  double nearest = 1e9;
+  for (const Segment& s : Mainland()) {
+    const auto [ax, ay] = pixel(s.x1, s.y1);
+    const auto [bx, by] = pixel(s.x2, s.y2);
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 == 0 ? 0 : std::clamp(((sx - ax) * dx + (sy - ay) * dy) / len2, 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(ax + t * dx - sx, ay + t * dy - sy));
+  }
+  EXPECT_GE(nearest, 1.2);
 }
 
 }  // namespace
