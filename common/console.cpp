@@ -33,7 +33,7 @@ Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) 
 }
 
 void Console::ClearScreen() {
-  fb_.Clear();
+  Pixels().Clear();
   cells_.fill(' ');
   cell_colours_.fill(0);
   cursor_row_ = 1;
@@ -42,7 +42,7 @@ void Console::ClearScreen() {
 }
 
 void Console::ClearViewPort() {
-  fb_.FillRect(view_, 0);
+  Pixels().FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -64,27 +64,40 @@ void Console::LocateCursor(int column) {
   cursor_col_ = std::clamp(column, 1, kColumns);
 }
 
-void Console::PutChar(char ch) {
+void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
+
+void Console::PutText(std::string_view text) {
   line_end_row_ = 0;
-  if (cursor_col_ > kColumns) NewLine();
-  const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
-  cells_[cell] = ch;
-  cell_colours_[cell] = static_cast<uint8_t>(text_colour_);
-  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
-  const int x0 = (cursor_col_ - 1) * kCellWidth, y0 = (cursor_row_ - 1) * kCellHeight;
-  // One 8-byte store per glyph row: nonstop event playback prints a status
-  // line per event.
-  const uint64_t paint = 0x0101010101010101ull * static_cast<uint8_t>(text_colour_);
-  for (int gy = 0; gy < kCellHeight; ++gy) {
-    const uint64_t row = kGlyphRowMasks[glyph[gy]] & paint;
-    std::memcpy(fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0, &row, sizeof row);
+  while (!text.empty()) {
+    if (cursor_col_ > kColumns) NewLine();
+    const size_t n = std::min(text.size(), static_cast<size_t>(kColumns - cursor_col_ + 1));
+    const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
+    std::memcpy(&cells_[cell], text.data(), n);
+    std::memset(&cell_colours_[cell], text_colour_, n);
+    DrawGlyphs(cursor_row_, cursor_col_, n);
+    cursor_col_ += static_cast<int>(n);
+    text.remove_prefix(n);
   }
-  ++cursor_col_;
+}
+
+void Console::DrawGlyphs(int row, int column, size_t n) {
+  const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
+  uint8_t* const top = Pixels().data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
+    const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
+    uint8_t* px = top + (static_cast<size_t>(column - 1) + i) * kCellWidth;
+    // One 8-byte store per glyph row.
+    for (int gy = 0; gy < kCellHeight; ++gy, px += kWidth) {
+      const uint64_t bits = kGlyphRowMasks[glyph[gy]] & paint;
+      std::memcpy(px, &bits, sizeof bits);
+    }
+  }
 }
 
 void Console::ScrollText() {
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
-  uint8_t* px = fb_.data();
+  uint8_t* px = Pixels().data();
   std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
   std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
   std::memmove(cells_.data(), cells_.data() + kColumns,
@@ -109,11 +122,14 @@ void Console::NewLine() {
 }
 
 void Console::PrintText(std::string_view text, bool newline) {
-  for (char ch : text) PutChar(ch);
+  PutText(text);
   if (newline) NewLine();
 }
 
-void Console::PrintNumber(float value) { PrintText(FormatNumber(value), true); }
+void Console::PrintNumber(float value) {
+  char form[kNumberFormMax];
+  PrintText(std::string_view(form, FormatNumber(value, form)), true);
+}
 
 void Console::EraseToCursor() {
   // Column 81 stands just past a full row: all 80 cells go.
@@ -137,7 +153,7 @@ void Console::SetViewPort(int x1, int y1, int x2, int y2, int border) {
            std::clamp(x2, 0, kWidth - 1), std::clamp(y2, 0, kHeight - 1)};
   if (border >= 0) {
     const ViewPort screen{0, 0, kWidth - 1, kHeight - 1};
-    fb_.Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
+    Pixels().Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
   }
 }
 
@@ -179,7 +195,7 @@ void Console::DrawLine(Point p, Point q, int colour) {
     bx = view_.x1 + static_cast<double>(q.x);
     by = view_.y1 + static_cast<double>(q.y);
   }
-  fb_.Line(view_, ax, ay, bx, by, colour & 15);
+  Pixels().Line(view_, ax, ay, bx, by, colour & 15);
 }
 
 void Console::DrawBox(Point p, Point q, int colour) {
@@ -191,13 +207,13 @@ void Console::DrawBox(Point p, Point q, int colour) {
 
 void Console::PlotPoint(Point p, int colour) {
   const PixelPoint px = ToPixel(p);
-  fb_.SetClipped(view_, px.x, px.y, colour & 15);
+  Pixels().SetClipped(view_, px.x, px.y, colour & 15);
 }
 
 void Console::FloodFill(Point p, int paint, int border) {
   if (border < 0) border = paint;
   const PixelPoint px = ToPixel(p);
-  fb_.Fill(view_, px.x, px.y, paint & 15, border & 15);
+  Pixels().Fill(view_, px.x, px.y, paint & 15, border & 15);
 }
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
@@ -207,14 +223,33 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   const double pixels = std::round(static_cast<double>(radius) * scale);
   if (pixels > 32767) return CircleResult::kOverflow;
   const PixelPoint c = ToPixel(p);
-  fb_.Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
+  Pixels().Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
   return CircleResult::kDrawn;
+}
+
+void Console::Queue(char c) {
+  if (typed_.size() < kTypeAhead) {
+    typed_.push_back(c);
+  } else if (!overflow_beeped_) {
+    overflow_beeped_ = true;
+    Beep();
+  }
+}
+
+void Console::TakeTypedKeys() {
+  // A script holds its keys for the reads that come; only a person types ahead.
+  if (backend_.Scripted()) return;
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
+  }
 }
 
 KeyEvent Console::WaitKey() {
   if (!typed_.empty()) {
     const char c = typed_.front();
     typed_.pop_front();
+    overflow_beeped_ = false;
     return {c, false};
   }
   for (;;) {
@@ -228,7 +263,7 @@ KeyEvent Console::WaitKey() {
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
   if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
-    typed_.push_back(ev.key.ch);
+    Queue(ev.key.ch);
   }
 }
 
@@ -286,6 +321,7 @@ void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     Keep(backend_.NextKey(-1));
+    TakeTypedKeys();
     return;
   }
   const double deadline = backend_.Now() + seconds;
@@ -295,6 +331,7 @@ void Console::Pause(double seconds) {
     const InputEvent ev = backend_.NextKey(left);
     if (ev.kind != InputEvent::Kind::kTimeout) {
       Keep(ev);
+      TakeTypedKeys();
       return;
     }
   }
@@ -317,8 +354,10 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void Console::DrawPicture(const Framebuffer& picture) { Pixels() = picture; }
+
 Frame Console::frame() const {
-  return {std::span<const uint8_t>(fb_.data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+  return {std::span<const uint8_t>(picture().data(), static_cast<size_t>(kWidth) * kHeight), cells_,
           cell_colours_, cursor_row_, cursor_col_};
 }
 
@@ -331,11 +370,7 @@ void Console::Tick() {
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();
-  if (backend_.Scripted()) return;
-  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
-       ev = backend_.NextKey(0)) {
-    Keep(ev);
-  }
+  TakeTypedKeys();
 }
 
 char Console::CellChar(int row, int column) const {
@@ -356,6 +391,14 @@ void DrawSegments(Console& console, SegmentTable table, int colour) {
 
 void DrawSegments(Console& console, ColouredSegmentTable table) {
   for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
+}
+
+void DrawTable(Console& console, const NamedTable& table) {
+  DrawSegments(console, table.segments, table.colour);
+}
+
+void DrawTable(Console& console, const NamedColouredTable& table) {
+  DrawSegments(console, table.segments);
 }
 
 }  // namespace quavis

@@ -97,7 +97,7 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
     for (int py = v.y1; py <= v.y2; ++py) {
       for (int px = v.x1; px <= v.x2; ++px) {
         const Ground g = ground[static_cast<size_t>(py - v.y1) * (v.x2 - v.x1 + 1) + (px - v.x1)];
-        const bool cyan = con.framebuffer().At(px, py) == kCyan;
+        const bool cyan = con.picture().At(px, py) == kCyan;
         if ((g == Ground::kState || g == Ground::kBeyond) && cyan) {
           if (leaks++ == 0) first_leak = std::to_string(px) + "," + std::to_string(py);
         }
@@ -129,7 +129,7 @@ TEST_F(BaseMapTest, AllOfCaliforniaFillsSanPabloBay) {
   Apply(con, *FindView("AC"));
   Draw(con, "");
   const PixelPoint seed = con.ToPixel(kOceanSeeds[1].at);
-  EXPECT_EQ(con.framebuffer().At(seed.x, seed.y), kCyan);
+  EXPECT_EQ(con.picture().At(seed.x, seed.y), kCyan);
   // Every pixel whose centre lies in the bay's water, north of Point San Pablo.
   const std::vector<Segment> rings = OutlineRings();
   const ViewPort& v = con.view_port();
@@ -143,7 +143,7 @@ TEST_F(BaseMapTest, AllOfCaliforniaFillsSanPabloBay) {
       const double lon = w.x1 + double(px - v.x1) * (double{w.x2} - w.x1) / (v.x2 - v.x1);
       if (InsideAt(land, lon)) continue;
       ++water;
-      if (con.framebuffer().At(px, py) != kCyan && black++ == 0) {
+      if (con.picture().At(px, py) != kCyan && black++ == 0) {
         ADD_FAILURE() << "first unfilled at pixel " << px << "," << py;
       }
     }
@@ -158,9 +158,8 @@ TEST_F(BaseMapTest, WindowWithoutSeedShowsTheOutlineOnly) {
   Draw(con, "");
   ApplyWindow(other, -121.9f, 36.0f, -121.4f, 35.7f);
   Draw(other, "O");
-  EXPECT_TRUE(Pixels() ==
-              std::string(other.framebuffer().data(),
-                          other.framebuffer().data() + Console::kWidth * Console::kHeight));
+  EXPECT_TRUE(Pixels() == std::string(other.picture().data(),
+                                      other.picture().data() + Console::kWidth * Console::kHeight));
   const std::vector<Ground> ground = Classify(con, other);
   EXPECT_GT(std::count(ground.begin(), ground.end(), Ground::kSea), 10000);
   EXPECT_EQ(At(-121.8f, 35.8f), 0);  // sea, unfilled

@@ -1,10 +1,13 @@
 // The viewer's command line, run as a separate process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 
+#include "tests/png_decode.h"
 #include "tests/run_command.h"
 #include "tests/session.h"
 
@@ -87,12 +90,58 @@ TEST_F(Cli, HeadlessWritesTheMenuAsPngAndText) {
   ASSERT_EQ(text.size(), 30u * 81);
   EXPECT_EQ(text.substr(0, 11), "QUAVIS MENU");
   EXPECT_EQ(text.substr(27 * 81 + 53, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
-  const std::string image = ReadBytes(png);
-  ASSERT_GT(image.size(), 640u * 480);
-  EXPECT_EQ(image.substr(1, 3), "PNG");
+  const DecodedPng image = DecodePng(png);
+  ASSERT_TRUE(image.ok) << image.error;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
   // Indexed, 8 bits: the colour numbers are the palette indices.
-  EXPECT_EQ(static_cast<int>(image[24]), 8);
-  EXPECT_EQ(static_cast<int>(image[25]), 3);
+  EXPECT_EQ(image.bit_depth, 8);
+  EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(image.palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
+  Session menu("");
+  menu.Run();
+  const uint8_t* expected = menu.con.picture().data();
+  EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
+}
+
+TEST_F(Cli, PngOfAMapDecodesToTheScreenAndReplacesALongerFile) {
+  const std::string keys = "ACEFJAN94\\r";
+  const fs::path png = scratch / "map.png";
+  // An older, longer file of that name must not leave its tail behind.
+  const std::string old_file(400000, 'x');
+  WriteBytes(png, old_file);
+  const CommandResult r = Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys",
+                               keys, "--png", png.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = ReadBytes(png);
+  ASSERT_LT(bytes.size(), 100000u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
+  const DecodedPng image = DecodePng(png.string());
+  ASSERT_TRUE(image.ok) << image.error;
+  Session map(keys);
+  map.Run();
+  const uint8_t* expected = map.con.picture().data();
+  ASSERT_EQ(image.pixels.size(), 640u * 480);
+  EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
+  // The map really is in the picture: events in several colours.
+  EXPECT_GT(std::set<uint8_t>(image.pixels.begin(), image.pixels.end()).size(), 6u);
+}
+
+TEST_F(Cli, TextDumpWritesWhatEachCellShowsNeverControlBytes) {
+  // A quoted day holds a CR LF, shown on the status line as cells.
+  const fs::path home = scratch / "home";
+  fs::create_directory(home);
+  WriteBytes(home / "EQJAN94.DAT", "\"\r\n\x01\",1300, 3.5 -118.38  34.183 \r\n");
+  const std::string txt = (scratch / "m.txt").string();
+  const CommandResult r =
+      Run({"--headless", "--home", home.string(), "--keys", "ACE0JAN94\\r", "--text", txt});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadBytes(txt);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+  // The day's cells: CR and LF, blank in this font, then the smiley.
+  EXPECT_EQ(text.substr(0, 13), "M  3.5    \u263A") << text.substr(0, 81);
 }
 
 // The text dump lists what the picture shows: a name under a white disc is

@@ -81,7 +81,7 @@ inline std::vector<Ground> Classify(const Console& con, const Console& lines_onl
       for (int dy = -2; dy <= 2 && g != Ground::kUnsure; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
           const int qx = px + dx, qy = py + dy;
-          if (v.Contains(qx, qy) && lines_only.framebuffer().At(qx, qy) == kCyan) {
+          if (v.Contains(qx, qy) && lines_only.picture().At(qx, qy) == kCyan) {
             g = Ground::kUnsure;
             break;
           }

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "common/numform.h"
+#include "viewer/events/month_prefetch.h"
 #include "viewer/file_report.h"
 
 namespace quavis {
@@ -28,15 +28,15 @@ struct ClassStyle {
 };
 
 constexpr std::array<ClassStyle, 9> kClasses{{
-    {"1.0-1.9", 1, 7, 0.005f},
-    {"2.0-2.9", 9, 6, 0.01f},
-    {"3.0-3.9", 17, 9, 0.02f},
-    {"4.0-4.9", 25, 10, 0.03f},
-    {"5.0-5.9", 34, 11, 0.04f},
-    {"6.0-6.9", 43, 13, 0.05f},
-    {"7.0-7.9", 52, 14, 0.06f},
-    {"8.0-8.9", 61, 15, 0.07f},
-    {"9.0-9.9+", 70, 4, 0.08f},
+    {"1.0-1.9", 1, kLightGrey, 0.005f},
+    {"2.0-2.9", 9, kBrown, 0.01f},
+    {"3.0-3.9", 17, kLightBlue, 0.02f},
+    {"4.0-4.9", 25, kLightGreen, 0.03f},
+    {"5.0-5.9", 34, kLightCyan, 0.04f},
+    {"6.0-6.9", 43, kLightMagenta, 0.05f},
+    {"7.0-7.9", 52, kYellow, 0.06f},
+    {"8.0-8.9", 61, kWhite, 0.07f},
+    {"9.0-9.9+", 70, kRed, 0.08f},
 }};
 
 // Classes 6 to 8 ring out before they settle.
@@ -46,9 +46,9 @@ struct RingStyle {
 };
 
 constexpr std::array<RingStyle, 3> kRings{{
-    {13, {0.08f, 0.10f, 0.12f, 0.14f}},
-    {14, {0.09f, 0.11f, 0.13f, 0.15f}},
-    {15, {0.11f, 0.14f, 0.16f, 0.18f}},
+    {kLightMagenta, {0.08f, 0.10f, 0.12f, 0.14f}},
+    {kYellow, {0.09f, 0.11f, 0.13f, 0.15f}},
+    {kWhite, {0.11f, 0.14f, 0.16f, 0.18f}},
 }};
 
 constexpr float kCentreRadius = 0.001f;
@@ -75,10 +75,10 @@ void ShowLegend(Console& con) {
   // EraseToCursor spares the legend.
   for (const ClassStyle& c : kClasses) {
     con.LocateCursor(2, c.column);
-    con.SetTextColor(c.colour);
+    con.SetTextColour(c.colour);
     con.PrintText(c.legend, true);
   }
-  con.SetTextColor(3);
+  con.SetTextColour(kCyan);
 }
 
 // The wait after each event: seconds, 0 for a key, or kNonstop.
@@ -116,33 +116,13 @@ void Report(Console& con, std::string_view what, const Month& month) {
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.LocateCursor(1, column);
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 
-// The numeric print form of a value, remembered: catalogs repeat the same
-// few thousand positions and magnitudes, and formatting costs more than
-// drawing an event.
-std::string_view NumberForm(float value) {
-  struct Entry {
-    uint32_t bits = 0;
-    uint8_t length = 0;  // 0: empty; every form holds a digit and its spaces
-    char text[23];
-  };
-  static std::vector<Entry> memo(1u << 15);
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
-  Entry& e = memo[(bits * 2654435761u) >> 17];
-  if (e.length == 0 || e.bits != bits) {
-    const std::string form = FormatNumber(value);
-    e.bits = bits;
-    e.length = static_cast<uint8_t>(std::min(form.size(), sizeof e.text));
-    std::memcpy(e.text, form.data(), e.length);
-  }
-  return {e.text, e.length};
-}
-
 void ShowNumber(Console& con, int column, float value) {
-  ShowItem(con, column, 2, NumberForm(value));
+  char form[kNumberFormMax];
+  ShowItem(con, column, 2, std::string_view(form, FormatNumber(value, form)));
 }
 
 // Row 1 is written over, not blanked: the tail of a longer value of the
@@ -201,29 +181,43 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
-void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
-  std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(con.home(), month.file), &error);
-  if (!reader) {
-    Report(con, error, month);
+// How much of the playback is done, by bytes of the month files.
+struct Progress {
+  double before = 0;  // bytes of the months played
+  double total = 0;
+};
+
+double FileSize(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<double>(size);
+}
+
+void PlayMonth(Console& con, const Month& month, const ParsedMonth& events,
+               std::string_view caption, int wait, Progress& progress, double bytes) {
+  if (!events.opened) {
+    Report(con, events.error, month);
+    progress.before += bytes;
     return;
   }
   con.EraseToCursor();
-  EventRecord event;
-  for (;;) {
-    switch (reader->Next(event)) {
-      case ReadResult::kEnd:
-        return;
-      case ReadResult::kCutShort:
-        Report(con, "Input past end of file", month);
-        return;
-      case ReadResult::kRecord:
-        ShowEvent(con, event, caption);
-        WaitAfterEvent(con, wait);
-        break;
+  for (size_t i = 0; i < events.size(); ++i) {
+    ShowEvent(con, events[i], caption);
+    if (progress.total > 0) {
+      con.ReportProgress((progress.before +
+                          bytes * static_cast<double>(i + 1) / static_cast<double>(events.size())) /
+                         progress.total);
     }
+    WaitAfterEvent(con, wait);
   }
+  progress.before += bytes;
+  if (events.cut_short) Report(con, "Input past end of file", month);
 }
+
+// Months read ahead on these many threads while the one before plays, and
+// held at most this many at a time besides the one playing.
+constexpr unsigned kReadThreads = 3;
+constexpr size_t kLookAhead = 7;
 
 }  // namespace
 
@@ -232,12 +226,25 @@ void PlotEvents(Console& con, std::string& reply) {
   const int wait = AskSpeed(con);
   const MonthChoice choice = AskMonth(con, reply);
   const auto months = MonthTable();
+  Progress progress;
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, month.caption_alone, wait);
+    const auto file = ResolveDosPath(con.home(), month.file);
+    progress.total = FileSize(file);
+    PlayMonth(con, month, *ParseMonth(file), month.caption_alone, wait, progress, progress.total);
     return;
   }
-  for (const Month& month : months) PlayMonth(con, month, month.caption, wait);
+  std::vector<std::filesystem::path> files;
+  std::vector<double> sizes;
+  for (const Month& month : months) {
+    files.push_back(ResolveDosPath(con.home(), month.file));
+    sizes.push_back(FileSize(files.back()));
+    progress.total += sizes.back();
+  }
+  MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
+  for (size_t i = 0; i < months.size(); ++i) {
+    PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
+  }
 }
 
 }  // namespace quavis

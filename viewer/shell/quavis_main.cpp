@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/program.h"
 #include "viewer/shell/geojson_export.h"
@@ -27,6 +28,13 @@ P point, L line, Z zoom, S squares, O county guide, M menu, Q quit.
   --scale N             window scale (default 2)
   --fullscreen          start in full screen (F11 toggles)
   --export-geojson DIR  write the built-in map tables as GeoJSON and exit
+  --record FILE         record the run as FILE.gif, FILE.mp4 or FILE.webm
+                        (the last two need ffmpeg), or as numbered PNG files
+                        in DIR/; frames are timed by the program's clock
+  --record-fps N        frames a second, 1 to 50 (default 10)
+  --record-speed X      X seconds of the run make one second of video
+                        (default 1; 60 turns a minute into a second)
+  --record-loop N       times the GIF plays, 0 for ever (default 0)
   --help, --version
 )";
 
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
   quavis::ProgramInfo info;
   info.name = "quavis";
   info.help = kHelp;
+  info.open_window = quavis::MakeSdlBackend;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
     if (o.export_geojson.empty()) return std::nullopt;
     std::string error;
