@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
-  libgif-dev ffmpeg
+  libgif-dev ffmpeg clang libclang-rt-14-dev
 
 .PHONY: all deps build run test test-sanitize bench verify clean
 
