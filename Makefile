@@ -5,14 +5,14 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WEB_BUILD ?= build-web
 PORT ?= 8080
-PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xauth
+PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth
 # The page: Debian's emscripten (node-acorn for its optimiser); its tests
 # drive the system's chromium from node.
 WEB_PACKAGES = cmake make emscripten nodejs node-acorn
 WEB_TEST_PACKAGES = chromium npm
 WEB_TEST_MODULES = tests/web/node_modules
 
-.PHONY: all deps web-deps web-test-deps build run test test-sanitize bench web serve clean
+.PHONY: all deps web-deps web-test-deps build run test test-sanitize bench verify web serve clean
 
 all: build
 
@@ -24,8 +24,7 @@ define install_missing
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq \
-	    -o DPkg::Lock::Timeout=600 $$missing; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -qq $$missing; \
 	fi
 endef
 
@@ -69,6 +68,12 @@ web: web-deps
 
 serve: web
 	node web/serve.mjs $(WEB_BUILD) $(PORT)
+
+# The numeric print form against the general decimal conversion for every
+# single-precision value (a few minutes).
+verify: build
+	cmake --build $(BUILD) --target verify_numform -j $(JOBS)
+	./$(BUILD)/verify_numform $(JOBS)
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-#include "common/console.h"
 #include "common/keyscript.h"
+#include "common/raster.h"
 
 namespace quavis {
 
@@ -33,23 +33,23 @@ uint32_t CanvasColour(uint32_t rgb) {
 WebBackend::WebBackend(std::vector<KeyEvent> script, std::function<void()> before_wait)
     : script_(std::move(script)),
       before_wait_(std::move(before_wait)),
-      rgba_(static_cast<size_t>(Console::kWidth) * Console::kHeight) {}
+      rgba_(static_cast<size_t>(Frame::kWidth) * Frame::kHeight) {}
 
-void WebBackend::Present(const Console& console) {
+void WebBackend::Present(const Frame& frame) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[static_cast<size_t>(i)]);
-  const uint8_t* px = console.framebuffer().data();
-  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[px[i] & 15];
-  PageShow(reinterpret_cast<const uint8_t*>(rgba_.data()), Console::kWidth, Console::kHeight);
+  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[frame.pixels[i] & 15];
+  PageShow(reinterpret_cast<const uint8_t*>(rgba_.data()), Frame::kWidth, Frame::kHeight);
 }
 
-std::optional<KeyEvent> WebBackend::NextKey(double timeout_s) {
-  if (next_ < script_.size()) return script_[next_++];
+// The page never runs out of input: a person can always type.
+InputEvent WebBackend::NextKey(double timeout_s) {
+  if (next_ < script_.size()) return InputEvent::Key(script_[next_++]);
   if (before_wait_ && timeout_s != 0) before_wait_();
   const int code = PageWaitKey(timeout_s < 0 ? -1.0 : timeout_s * 1000);
-  if (code < 0) return std::nullopt;
-  if (code == kModifierOnly) return KeyEvent{0, true};
-  return KeyEvent{static_cast<char>(code), false};
+  if (code < 0) return InputEvent::Timeout();
+  if (code == kModifierOnly) return InputEvent::Key({0, true});
+  return InputEvent::Key({static_cast<char>(code), false});
 }
 
 double WebBackend::Now() { return emscripten_get_now() / 1000; }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@ class WebBackend : public Backend {
   // before_wait runs whenever the program is about to wait for a person.
   WebBackend(std::vector<KeyEvent> script, std::function<void()> before_wait);
 
-  void Present(const Console& console) override;
-  std::optional<KeyEvent> NextKey(double timeout_s) override;
+  void Present(const Frame& frame) override;
+  InputEvent NextKey(double timeout_s) override;
   double Now() override;
   void Tone() override;
   std::string RemainingScript() const override;

@@ -1,7 +1,5 @@
 #include "common/console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -9,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/dospath.h"
 #include "common/font.h"
 #include "common/numform.h"
 
@@ -30,7 +27,7 @@ constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
 
 }  // namespace
 
-Console::Console(Backend& backend) : backend_(backend) {
+Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) {
   cells_.fill(' ');
   cell_colours_.fill(0);
 }
@@ -62,21 +59,34 @@ void Console::LocateCursor(int row, int column) {
 
 void Console::LocateCursor(int column) { cursor_col_ = std::clamp(column, 1, kColumns); }
 
-void Console::PutChar(char ch) {
-  if (cursor_col_ > kColumns) NewLine();
-  const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
-  cells_[cell] = ch;
-  cell_colours_[cell] = static_cast<uint8_t>(text_colour_);
-  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
-  const int x0 = (cursor_col_ - 1) * kCellWidth, y0 = (cursor_row_ - 1) * kCellHeight;
-  // One 8-byte store per glyph row: nonstop event playback prints a status
-  // line per event.
-  const uint64_t paint = 0x0101010101010101ull * static_cast<uint8_t>(text_colour_);
-  for (int gy = 0; gy < kCellHeight; ++gy) {
-    const uint64_t row = kGlyphRowMasks[glyph[gy]] & paint;
-    std::memcpy(fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0, &row, sizeof row);
+void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
+
+void Console::PutText(std::string_view text) {
+  while (!text.empty()) {
+    if (cursor_col_ > kColumns) NewLine();
+    const size_t n = std::min(text.size(), static_cast<size_t>(kColumns - cursor_col_ + 1));
+    const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
+    std::memcpy(&cells_[cell], text.data(), n);
+    std::memset(&cell_colours_[cell], text_colour_, n);
+    DrawGlyphs(cursor_row_, cursor_col_, n);
+    cursor_col_ += static_cast<int>(n);
+    text.remove_prefix(n);
   }
-  ++cursor_col_;
+}
+
+void Console::DrawGlyphs(int row, int column, size_t n) {
+  const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
+  uint8_t* const top = fb_.data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
+    const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
+    uint8_t* px = top + (static_cast<size_t>(column - 1) + i) * kCellWidth;
+    // One 8-byte store per glyph row.
+    for (int gy = 0; gy < kCellHeight; ++gy, px += kWidth) {
+      const uint64_t bits = kGlyphRowMasks[glyph[gy]] & paint;
+      std::memcpy(px, &bits, sizeof bits);
+    }
+  }
 }
 
 void Console::ScrollText() {
@@ -102,11 +112,14 @@ void Console::NewLine() {
 }
 
 void Console::PrintText(std::string_view text, bool newline) {
-  for (char ch : text) PutChar(ch);
+  PutText(text);
   if (newline) NewLine();
 }
 
-void Console::PrintNumber(float value) { PrintText(FormatNumber(value), true); }
+void Console::PrintNumber(float value) {
+  char form[kNumberFormMax];
+  PrintText(std::string_view(form, FormatNumber(value, form)), true);
+}
 
 void Console::EraseToCursor() {
   const int c = std::min(CursorColumn(), kColumns);
@@ -203,10 +216,18 @@ KeyEvent Console::WaitKey() {
   }
   for (;;) {
     Present();
-    const auto ev = backend_.NextKey(-1);
-    if (ev && !ev->modifier_only) return *ev;
+    const InputEvent ev = backend_.NextKey(-1);
+    if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
+    if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) return ev.key;
   }
 }
+
+void Console::Keep(const InputEvent& ev) {
+  if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+}
+
+void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
 
 std::string Console::ReadKeys(int n) {
   std::string keys;
@@ -254,17 +275,16 @@ float Console::InputNumber(std::string_view prompt) {
 void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
-    const auto ev = backend_.NextKey(-1);
-    if (ev && !ev->modifier_only) typed_.push_back(ev->ch);
+    Keep(backend_.NextKey(-1));
     return;
   }
   const double deadline = backend_.Now() + seconds;
   for (;;) {
     const double left = deadline - backend_.Now();
     if (left <= 0) return;
-    const auto ev = backend_.NextKey(left);
-    if (ev) {
-      if (!ev->modifier_only) typed_.push_back(ev->ch);
+    const InputEvent ev = backend_.NextKey(left);
+    if (ev.kind != InputEvent::Kind::kTimeout) {
+      Keep(ev);
       return;
     }
   }
@@ -276,29 +296,10 @@ void Console::Beep() {
 }
 
 bool Console::RunProgram(std::string_view dos_path, std::string* error) {
-  std::filesystem::path path = ResolveDosPath(dos_path);
-  // The DOS program names stand for the sibling executables of this one.
-  std::string leaf = path.filename().string();
-  std::transform(leaf.begin(), leaf.end(), leaf.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  if (leaf == "SEISIN.EXE" || leaf == "QUAVIS.EXE") {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string name = leaf.substr(0, leaf.size() - 4);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    path = (ec ? std::filesystem::path(".") : self.parent_path()) / name;
-  }
-  if (::access(path.c_str(), X_OK) != 0) {
-    if (error) {
-      const bool exists = ::access(path.c_str(), F_OK) == 0;
-      *error = std::string(exists ? "Path/File access error: " : "File not found: ") +
-               std::filesystem::path(dos_path.substr(dos_path.find_last_of("\\/") + 1)).string();
-    }
-    return false;
-  }
+  std::optional<std::string> program = host_.Find(dos_path, error);
+  if (!program) return false;
   Present();
-  throw ProgramReplace{path.string()};
+  throw ProgramReplace{std::move(*program)};
 }
 
 void Console::EndProgram(int status) {
@@ -306,8 +307,13 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+Frame Console::frame() const {
+  return {std::span<const uint8_t>(fb_.data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+          cell_colours_, cursor_row_, cursor_col_};
+}
+
 void Console::Present() {
-  backend_.Present(*this);
+  backend_.Present(frame());
   last_present_ = backend_.Now();
 }
 
@@ -316,8 +322,9 @@ void Console::Tick() {
   if (now - last_present_ < 1.0 / 60) return;
   Present();
   if (backend_.Scripted()) return;
-  while (const auto ev = backend_.NextKey(0)) {
-    if (!ev->modifier_only) typed_.push_back(ev->ch);
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
   }
 }
 

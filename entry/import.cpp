@@ -164,7 +164,8 @@ std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::
 
 }  // namespace
 
-std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
+std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
+                                          const std::filesystem::path& catalog,
                                           std::optional<float> min_magnitude, std::string* error) {
   std::ifstream in(catalog, std::ios::binary);
   if (!in) {
@@ -249,9 +250,10 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     const Month& month = months[static_cast<size_t>(*row)];
     if (!writer) {
       std::string reason;
-      writer = EventWriter::Open(ResolveDosPath(month.file), &reason, EventWriter::Sync::kOnClose);
+      writer =
+          EventWriter::Open(ResolveDosPath(home, month.file), &reason, EventWriter::Sync::kOnClose);
       if (!writer) {
-        *error = reason + ": " + ResolveDosPath(month.file).string();
+        *error = reason + ": " + ResolveDosPath(home, month.file).string();
         return std::nullopt;
       }
     }
@@ -260,7 +262,7 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
     std::snprintf(hhmm, sizeof hhmm, "%02d%02d", time->hour, time->minute);
     std::string reason;
     if (!writer->Write({day, hhmm, *magnitude, *longitude, *latitude}, &reason)) {
-      *error = reason + ": " + ResolveDosPath(month.file).string();
+      *error = reason + ": " + ResolveDosPath(home, month.file).string();
       return std::nullopt;
     }
     ++report.per_month[static_cast<size_t>(*row)];
@@ -269,7 +271,7 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
   for (size_t i = 0; i < writers.size(); ++i) {
     std::string reason;
     if (writers[i] && !writers[i]->Close(&reason)) {
-      *error = reason + ": " + ResolveDosPath(months[i].file).string();
+      *error = reason + ": " + ResolveDosPath(home, months[i].file).string();
       return std::nullopt;
     }
   }
@@ -349,10 +351,10 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << kUsage << '\n';
     return 2;
   }
-  SetHome(home ? *home : DefaultHome(nullptr));
-  out << "Importing " << *file << " into " << Home().string() << '\n';
+  const std::filesystem::path into = home ? *home : DefaultHome(nullptr);
+  out << "Importing " << *file << " into " << into.string() << '\n';
   std::string error;
-  const auto report = ImportCatalog(*file, min_magnitude, &error);
+  const auto report = ImportCatalog(into, *file, min_magnitude, &error);
   if (!report) {
     err << "seisin: " << error << '\n';
     return 1;

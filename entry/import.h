@@ -23,13 +23,14 @@ struct ImportReport {
 };
 
 // Appends every event of a catalog file to its monthly event file in the
-// installation directory (day, time HHMM in UTC, magnitude, longitude,
+// installation directory home (day, time HHMM in UTC, magnitude, longitude,
 // latitude). Reads the ComCat CSV (time,latitude,longitude,depth,mag,...),
 // the FDSN event text format ('|' separated, header line starting with #)
 // and CSV with a magnitude column. Rows are taken whole or not at all.
 // Returns nothing, with the reason, when the file cannot be read as a
 // catalog or an event file cannot be written.
-std::optional<ImportReport> ImportCatalog(const std::filesystem::path& catalog,
+std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
+                                          const std::filesystem::path& catalog,
                                           std::optional<float> min_magnitude, std::string* error);
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "common/dospath.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 
@@ -19,7 +18,6 @@ int Row(const char* code) { return ParseMonthChoice(code)->index; }
 
 TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
   ScratchDir home;
-  SetHome(home.path());
   const char* const kHeader =
       "time,latitude,longitude,depth,mag,magType,nst,gap,dmin,rms,net,id,updated,place,type\r\n";
   WriteBytes(home / "query.csv",
@@ -41,7 +39,7 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
                  "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x,,here,earthquake\r\n"
                  "\r\n");
   std::string error;
-  const auto report = ImportCatalog(home / "query.csv", std::nullopt, &error);
+  const auto report = ImportCatalog(home.path(), home / "query.csv", std::nullopt, &error);
   ASSERT_TRUE(report) << error;
   EXPECT_EQ(report->imported, 3);
   EXPECT_EQ(report->per_month[static_cast<size_t>(Row("JAN94"))], 3);
@@ -59,7 +57,6 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
 
 TEST(ImportTest, ReadsTheFdsnTextFormat) {
   ScratchDir home;
-  SetHome(home.path());
   WriteBytes(home / "events.txt",
              "#EventID | Time | Latitude | Longitude | Depth/km | Author | Catalog | Contributor | "
              "ContributorID | MagType | Magnitude | MagAuthor | EventLocationName\n"
@@ -68,7 +65,7 @@ TEST(ImportTest, ReadsTheFdsnTextFormat) {
              "ci3031425|1992-06-28T15:05:30.730|34.203|-116.827|3.6|ci|ci|ci|ci3031425|mw|6.3|ci|"
              "Big Bear\n");
   std::string error;
-  const auto report = ImportCatalog(home / "events.txt", 6.5f, &error);
+  const auto report = ImportCatalog(home.path(), home / "events.txt", 6.5f, &error);
   ASSERT_TRUE(report) << error;
   EXPECT_EQ(report->imported, 1);
   EXPECT_EQ(report->below_floor, 1);
@@ -77,13 +74,12 @@ TEST(ImportTest, ReadsTheFdsnTextFormat) {
 
 TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
   ScratchDir home;
-  SetHome(home.path());
   WriteBytes(home / "eqjun92.dat", "01,0000, 3 -117  34 ");
   WriteBytes(home / "cat.csv",
              "time,latitude,longitude,depth_km,magnitude,magnitude_type,source\n"
              "1992-06-28T11:57:34.130Z,34.20000,-116.43700,-0.10,7.30,mw,ci3031111\n");
   std::string error;
-  ASSERT_TRUE(ImportCatalog(home / "cat.csv", 3.0f, &error)) << error;
+  ASSERT_TRUE(ImportCatalog(home.path(), home / "cat.csv", 3.0f, &error)) << error;
   EXPECT_EQ(ReadBytes(home / "eqjun92.dat"),
             "01,0000, 3 -117  34 \r\n28,1157, 7.3 -116.437  34.2 \r\n");
   int files = 0;
@@ -94,12 +90,11 @@ TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
 
 TEST(ImportTest, RefusesAFileWithoutTheNeededColumns) {
   ScratchDir home;
-  SetHome(home.path());
   WriteBytes(home / "x.csv", "time,lat,lon,mag\n1994-01-17T12:30:55Z,34,-118,6\n");
   std::string error;
-  EXPECT_FALSE(ImportCatalog(home / "x.csv", std::nullopt, &error));
+  EXPECT_FALSE(ImportCatalog(home.path(), home / "x.csv", std::nullopt, &error));
   EXPECT_NE(error.find("no column \"latitude\""), std::string::npos) << error;
-  EXPECT_FALSE(ImportCatalog(home / "none.csv", std::nullopt, &error));
+  EXPECT_FALSE(ImportCatalog(home.path(), home / "none.csv", std::nullopt, &error));
   EXPECT_NE(error.find("File not found"), std::string::npos) << error;
 }
 

@@ -159,7 +159,10 @@ const quavisPage = (() => {
   });
 
   window.addEventListener('error', (e) => {
-    if (!started) page.fail(e.message || 'an error while loading');
+    page.fail((started ? 'the program stopped: ' : '') + (e.message || 'an error'));
+  });
+  window.addEventListener('unhandledrejection', (e) => {
+    page.fail('the program stopped: ' + e.reason);
   });
   return page;
 })();

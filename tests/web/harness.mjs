@@ -26,6 +26,14 @@ export function pageUrl(base, keys) {
   return keys === undefined ? base : `${base}?keys=${encodeURIComponent(keys)}`;
 }
 
+// Lets the page's timers run in virtual time from now on, as the native
+// headless clock does: a pause costs nothing, drawing costs what it costs.
+// The budget is spent by waits only and is far beyond any test.
+export async function virtualClock(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'pauseIfNetworkFetchesPending', budget: 1e12 });
+}
+
 // Opens the page with a key script and waits until the program waits for a
 // person with nothing typed.
 export async function openAt(page, base, keys, timeout = 120000) {

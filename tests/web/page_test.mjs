@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {
   args, canvasPixels, copyDir, differences, launch, nativeScreen, openAt, run, scratchDir, serve,
-  waitIdle,
+  virtualClock,
 } from './harness.mjs';
 
 const opt = args();
@@ -28,12 +28,13 @@ const kScreens = [
   ['the entry program and back, in process', 'EQq\\rYAC'],
 ];
 
-async function withPage(body) {
+async function withPage(body, { virtual = true } = {}) {
   const { server, url } = await serve(opt.web);
   const browser = await launch();
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.log('page error:', e.message));
+    if (virtual) await virtualClock(page);
     await body(page, url);
   } finally {
     await browser.close();
@@ -75,7 +76,7 @@ async function pause() {
       assert.notEqual(differences(await canvasPixels(page), before), null,
         'the next event is not on the screen');
     }]));
-  });
+  }, { virtual: false });
 }
 
 // EQ, one event entered into a month file, Y, the month played back; then
@@ -108,6 +109,7 @@ async function entry() {
       }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
+        await virtualClock(other);
         await openAt(other, url, play);
         const diff = differences(await canvasPixels(other), replayed);
         await other.close();
