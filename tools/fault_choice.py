@@ -89,7 +89,8 @@ def best_vertices(points, k_max, fixed=(), extra_samples=None, weight=1.0):
             if j - 1 > i and (j - 1) in fixed:
                 break
             if j < n - 1 or i > 0:
-                if math.hypot(points[j][0] - points[i][0], points[j][1] - points[i][1]) < MIN_SEGMENT:
+                a, b = points[i], points[j]
+                if math.hypot(b[0] - a[0], b[1] - a[1]) < MIN_SEGMENT:
                     continue
             a, b = line[i], line[j]
             total = 0.0

@@ -971,7 +971,8 @@ def build_polylines(arcs, rows, key):
 
 def thins(trails, key, slot_of, whole):
     placed = match_slots(trails + list(whole.values()), key, slot_of)[1]
-    return placed is None or any(tr.segments() > TABLES[key].polylines[s] for s, tr in placed.items())
+    return placed is None or any(tr.segments() > TABLES[key].polylines[s]
+                                 for s, tr in placed.items())
 
 
 def junction_pairings(ends):

@@ -310,30 +310,17 @@ def chord_distance(p, a, b):
     return math.hypot(px - ax - t * dx, py - ay - t * dy) * KM_PER_DEG
 
 
-def simplify(points, fixed, k, what, log, worth=None):
+def simplify(points, fixed, k, what, log, worth):
     """k segments through the ends and the fixed vertex indices: the vertices
     that bring the most of the trace within reach (worth: the samples that
-    measure it), else the farthest from their chord first."""
+    measure it, fault_choice.worth). Chords shorter than MIN_SEGMENT are never
+    chosen: only FAULT1B 131 may be as short as the Garlock step."""
     keep = sorted({0, len(points) - 1} | set(fixed))
     if len(keep) - 1 > k:
         raise ToolError(f"{what}: {len(keep) - 1} fixed segments, more than {k}")
-    if worth is not None:
-        options = fault_choice.best_vertices(points, k, fixed, worth)
-        if options:
-            keep = options[max(options)][1]
-    while worth is None and len(keep) - 1 < k:
-        best = None
-        for a, b in zip(keep, keep[1:]):
-            for i in range(a + 1, b):
-                # Only FAULT1B 131 may be as short as the Garlock step.
-                if min(deg(points[a], points[i]), deg(points[i], points[b])) < MIN_SEGMENT:
-                    continue
-                d = chord_distance(points[i], points[a], points[b])
-                if best is None or d > best[0]:
-                    best = (d, i)
-        if best is None:
-            break
-        keep = sorted(keep + [best[1]])
+    options = fault_choice.best_vertices(points, k, fixed, worth)
+    if options:
+        keep = options[max(options)][1]
     line = [points[i] for i in keep]
     dropped = max((chord_distance(points[i], points[a], points[b])
                    for a, b in zip(keep, keep[1:]) for i in range(a + 1, b)), default=0.0)
@@ -458,7 +445,8 @@ PLAN = {
         (4, [*slots(6, 5, 1)]),
         # 68-99
         (13, [*slots(3), line("Johnson Valley (north)", 2, through=[LANDERS]), *slots(1),
-              line("Burnt Mountain", 1, to=YUCCA), *slots(1, 4, 2), line("Kickapoo", 1, frm=LANDERS),
+              line("Burnt Mountain", 1, to=YUCCA), *slots(1, 4, 2),
+              line("Kickapoo", 1, frm=LANDERS),
               *slots(1, 1, 2, 1, 1, 1, 1, 1, 3, 2, 3)]),
         # 100
         (2, [*slots(1)]),
@@ -499,8 +487,10 @@ PLAN = {
         (13, [*slots(5),
               line(("Sierra Nevada (south)", "Sierra Nevada (north)"), 7,
                    through=[LITTLE_LAKE_SIERRA]),
-              *slots(5, 2, 4, 2, 6, 3, 2, 6, 5, 5, 3, 5, 2, 3, 6, 2, 1, 1, 1, 1, 2, 2, 1, 3, 2, 2),
-              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA), *slots(3, 2, 5, 2, 3, 2, 1, 2, 1, 3, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 1)]),
+              *slots(5, 2, 4, 2, 6, 3, 2, 6, 5, 5, 3, 5, 2, 3, 6, 2, 1, 1, 1, 1, 2, 2, 1, 3, 2,
+                     2),
+              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA),
+              *slots(3, 2, 5, 2, 3, 2, 1, 2, 1, 3, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 1)]),
     ],
     "FAULT1D": [
         # 1-20
@@ -1202,7 +1192,8 @@ def report(tables, log, stats, source):
         p("    none")
     p("  free line ends moved off another line's vertex, and how far:")
     for what, old, new, d in log.apart:
-        p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])}) {d:.2f} km")
+        p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
+          f" {d:.2f} km")
     if not log.apart:
         p("    none")
     p("  lines with fewer vertices than segments (longest segments halved):")
