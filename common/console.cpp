@@ -33,15 +33,16 @@ Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) 
 }
 
 void Console::ClearScreen() {
-  fb_.Clear();
+  Pixels().Clear();
   cells_.fill(' ');
   cell_colours_.fill(0);
   cursor_row_ = 1;
   cursor_col_ = 1;
+  line_end_row_ = 0;
 }
 
 void Console::ClearViewPort() {
-  fb_.FillRect(view_, 0);
+  Pixels().FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -53,15 +54,20 @@ void Console::ClearViewPort() {
 }
 
 void Console::LocateCursor(int row, int column) {
+  line_end_row_ = 0;
   cursor_row_ = std::clamp(row, 1, kRows);
   cursor_col_ = std::clamp(column, 1, kColumns);
 }
 
-void Console::LocateCursor(int column) { cursor_col_ = std::clamp(column, 1, kColumns); }
+void Console::LocateCursor(int column) {
+  line_end_row_ = 0;
+  cursor_col_ = std::clamp(column, 1, kColumns);
+}
 
 void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
 
 void Console::PutText(std::string_view text) {
+  line_end_row_ = 0;
   while (!text.empty()) {
     if (cursor_col_ > kColumns) NewLine();
     const size_t n = std::min(text.size(), static_cast<size_t>(kColumns - cursor_col_ + 1));
@@ -76,7 +82,7 @@ void Console::PutText(std::string_view text) {
 
 void Console::DrawGlyphs(int row, int column, size_t n) {
   const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
-  uint8_t* const top = fb_.data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+  uint8_t* const top = Pixels().data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
     const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
@@ -91,7 +97,7 @@ void Console::DrawGlyphs(int row, int column, size_t n) {
 
 void Console::ScrollText() {
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
-  uint8_t* px = fb_.data();
+  uint8_t* px = Pixels().data();
   std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
   std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
   std::memmove(cells_.data(), cells_.data() + kColumns,
@@ -100,14 +106,18 @@ void Console::ScrollText() {
                static_cast<size_t>(kColumns) * (kRows - 1));
   std::fill(cells_.end() - kColumns, cells_.end(), ' ');
   std::fill(cell_colours_.end() - kColumns, cell_colours_.end(), 0);
+  if (line_row_ > 1) --line_row_;
 }
 
 void Console::NewLine() {
+  line_end_row_ = 0;
   cursor_col_ = 1;
-  if (cursor_row_ == kRows) {
-    ScrollText();
-  } else {
+  if (cursor_row_ < kRows) {
     ++cursor_row_;
+  } else if (wrap_row_ > 0) {
+    cursor_row_ = wrap_row_;
+  } else {
+    ScrollText();
   }
 }
 
@@ -122,7 +132,16 @@ void Console::PrintNumber(float value) {
 }
 
 void Console::EraseToCursor() {
-  const int c = std::min(CursorColumn(), kColumns);
+  // Column 81 stands just past a full row: all 80 cells go.
+  const int row = cursor_row_, c = cursor_col_;
+  if (row == line_end_row_ && c == line_end_col_) {
+    for (int r = line_row_; r < row; ++r) {
+      cursor_row_ = r;
+      cursor_col_ = 1;
+      PrintText(std::string(kColumns, ' '), false);
+    }
+  }
+  cursor_row_ = row;
   cursor_col_ = 1;
   PrintText(std::string(static_cast<size_t>(c - 1), ' '), false);
 }
@@ -134,7 +153,7 @@ void Console::SetViewPort(int x1, int y1, int x2, int y2, int border) {
            std::clamp(x2, 0, kWidth - 1), std::clamp(y2, 0, kHeight - 1)};
   if (border >= 0) {
     const ViewPort screen{0, 0, kWidth - 1, kHeight - 1};
-    fb_.Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
+    Pixels().Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
   }
 }
 
@@ -176,7 +195,7 @@ void Console::DrawLine(Point p, Point q, int colour) {
     bx = view_.x1 + static_cast<double>(q.x);
     by = view_.y1 + static_cast<double>(q.y);
   }
-  fb_.Line(view_, ax, ay, bx, by, colour & 15);
+  Pixels().Line(view_, ax, ay, bx, by, colour & 15);
 }
 
 void Console::DrawBox(Point p, Point q, int colour) {
@@ -188,13 +207,13 @@ void Console::DrawBox(Point p, Point q, int colour) {
 
 void Console::PlotPoint(Point p, int colour) {
   const PixelPoint px = ToPixel(p);
-  fb_.SetClipped(view_, px.x, px.y, colour & 15);
+  Pixels().SetClipped(view_, px.x, px.y, colour & 15);
 }
 
 void Console::FloodFill(Point p, int paint, int border) {
   if (border < 0) border = paint;
   const PixelPoint px = ToPixel(p);
-  fb_.Fill(view_, px.x, px.y, paint & 15, border & 15);
+  Pixels().Fill(view_, px.x, px.y, paint & 15, border & 15);
 }
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
@@ -204,14 +223,33 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   const double pixels = std::round(static_cast<double>(radius) * scale);
   if (pixels > 32767) return CircleResult::kOverflow;
   const PixelPoint c = ToPixel(p);
-  fb_.Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
+  Pixels().Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
   return CircleResult::kDrawn;
+}
+
+void Console::Queue(char c) {
+  if (typed_.size() < kTypeAhead) {
+    typed_.push_back(c);
+  } else if (!overflow_beeped_) {
+    overflow_beeped_ = true;
+    Beep();
+  }
+}
+
+void Console::TakeTypedKeys() {
+  // A script holds its keys for the reads that come; only a person types ahead.
+  if (backend_.Scripted()) return;
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
+  }
 }
 
 KeyEvent Console::WaitKey() {
   if (!typed_.empty()) {
     const char c = typed_.front();
     typed_.pop_front();
+    overflow_beeped_ = false;
     return {c, false};
   }
   for (;;) {
@@ -224,7 +262,9 @@ KeyEvent Console::WaitKey() {
 
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
+    Queue(ev.key.ch);
+  }
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -237,9 +277,14 @@ std::string Console::ReadKeys(int n) {
 
 std::string Console::ReadEditedLine() {
   std::string line;
+  line_row_ = cursor_row_;
   for (;;) {
     const char c = WaitKey().ch;
-    if (c == '\r' || c == '\n') return line;
+    if (c == '\r' || c == '\n') {
+      line_end_row_ = cursor_row_;
+      line_end_col_ = cursor_col_;
+      return line;
+    }
     if (c == '\b' || c == 127) {
       if (!line.empty()) {
         line.pop_back();
@@ -276,6 +321,7 @@ void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     Keep(backend_.NextKey(-1));
+    TakeTypedKeys();
     return;
   }
   const double deadline = backend_.Now() + seconds;
@@ -285,6 +331,7 @@ void Console::Pause(double seconds) {
     const InputEvent ev = backend_.NextKey(left);
     if (ev.kind != InputEvent::Kind::kTimeout) {
       Keep(ev);
+      TakeTypedKeys();
       return;
     }
   }
@@ -307,8 +354,10 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void Console::DrawPicture(const Framebuffer& picture) { Pixels() = picture; }
+
 Frame Console::frame() const {
-  return {std::span<const uint8_t>(fb_.data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+  return {std::span<const uint8_t>(picture().data(), static_cast<size_t>(kWidth) * kHeight), cells_,
           cell_colours_, cursor_row_, cursor_col_};
 }
 
@@ -321,11 +370,7 @@ void Console::Tick() {
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();
-  if (backend_.Scripted()) return;
-  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
-       ev = backend_.NextKey(0)) {
-    Keep(ev);
-  }
+  TakeTypedKeys();
 }
 
 char Console::CellChar(int row, int column) const {
@@ -346,6 +391,14 @@ void DrawSegments(Console& console, SegmentTable table, int colour) {
 
 void DrawSegments(Console& console, ColouredSegmentTable table) {
   for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
+}
+
+void DrawTable(Console& console, const NamedTable& table) {
+  DrawSegments(console, table.segments, table.colour);
+}
+
+void DrawTable(Console& console, const NamedColouredTable& table) {
+  DrawSegments(console, table.segments);
 }
 
 }  // namespace quavis

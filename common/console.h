@@ -44,21 +44,28 @@ class Console {
   // --- screen ---
   void ClearScreen();
   void ClearViewPort();
-  void SetTextColor(int colour) { text_colour_ = colour & 15; }
-  int TextColor() const { return text_colour_; }
+  void SetTextColour(int colour) { text_colour_ = colour & 15; }
+  int TextColour() const { return text_colour_; }
   void LocateCursor(int row, int column);
   void LocateCursor(int column);
   int CursorColumn() const { return cursor_col_; }
   int CursorRow() const { return cursor_row_; }
   void PrintText(std::string_view text, bool newline);
   void PrintNumber(float value);
+  // Blanks the cursor's row from column 1 up to the cursor; right after a
+  // typed reply that wrapped, the rows it began on go too.
   void EraseToCursor();
+  // A graphics screen never scrolls its picture: a new line past the last
+  // row goes to `row` instead. 0, the text screen's way, scrolls.
+  void WrapPastLastRowTo(int row) { wrap_row_ = row; }
 
   // border < 0: no border.
   void SetViewPort(int x1, int y1, int x2, int y2, int border = -1);
   // False (and nothing changed) when the corners share an x or a y.
   bool SetWorldWindow(float x1, float y1, float x2, float y2);
 
+  // A whole picture over the screen, the text grid kept (test fixtures).
+  void DrawPicture(const Framebuffer& picture);
   void DrawLine(Point p, Point q, int colour);
   void DrawBox(Point p, Point q, int colour);
   void PlotPoint(Point p, int colour);
@@ -93,18 +100,19 @@ class Console {
   void Tick();
   // Shows the screen now.
   void Present();
+  // How far a long run of drawing has got, 0 to 1, for a backend to show.
+  void ReportProgress(double done) { backend_.Progress(done); }
 
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.
   Frame frame() const;
-  const Framebuffer& framebuffer() const { return fb_; }
-  Framebuffer& framebuffer() { return fb_; }
+  // The finished picture, for backends, dumps and tests.
+  const Framebuffer& picture() const { return Pixels(); }
   char CellChar(int row, int column) const;
   int CellColour(int row, int column) const;
   // The text of one row, 80 characters.
   std::string RowText(int row) const;
   int beeps() const { return beeps_; }
-  Backend& backend() { return backend_; }
 
   // World point to pixel in the current window and view port.
   PixelPoint ToPixel(Point p) const;
@@ -115,6 +123,9 @@ class Console {
   const Window& world_window() const { return window_; }
 
  private:
+  // Every read and write of the framebuffer goes through these.
+  Framebuffer& Pixels() { return fb_; }
+  const Framebuffer& Pixels() const { return fb_; }
   void PutChar(char ch);
   // Writes text from the cursor on, wrapping at the end of a row.
   void PutText(std::string_view text);
@@ -125,6 +136,13 @@ class Console {
   std::string ReadEditedLine();
   // The next typed character, from what is queued or from the backend.
   KeyEvent WaitKey();
+  // Type-ahead: keys typed while the program pauses or draws wait here, at
+  // most kTypeAhead, as in a PC's keyboard buffer; the first key over beeps
+  // and every key over is dropped. A read takes keys straight from the
+  // backend, so a fast typist or a paste is not cut.
+  void Queue(char c);
+  // Moves what a person has typed meanwhile into the type-ahead.
+  void TakeTypedKeys();
   // Queues a key that arrived during a pause or drawing; ends the program
   // when the input has ended.
   void Keep(const InputEvent& event);
@@ -141,7 +159,14 @@ class Console {
   ViewPort view_{0, 0, kWidth - 1, kHeight - 1};
   Window window_{0, 0, kWidth - 1, kHeight - 1};
   bool has_window_ = false;
+  int wrap_row_ = 0;
+  // The row the last edited line began on and the cursor just after its
+  // echo (row 0: the cursor has moved on since).
+  int line_row_ = 0;
+  int line_end_row_ = 0, line_end_col_ = 0;
+  static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
+  bool overflow_beeped_ = false;
   int beeps_ = 0;
   double last_present_ = -1;
 };
@@ -149,5 +174,7 @@ class Console {
 // Draws each segment of a table in order, from its start to its end.
 void DrawSegments(Console& console, SegmentTable table, int colour);
 void DrawSegments(Console& console, ColouredSegmentTable table);
+void DrawTable(Console& console, const NamedTable& table);
+void DrawTable(Console& console, const NamedColouredTable& table);
 
 }  // namespace quavis

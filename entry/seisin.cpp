@@ -73,7 +73,7 @@ constexpr Line kOpeningScreen[] = {
 constexpr int kMessageColour = 4;
 
 void Say(Console& con, int colour, std::string_view text) {
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 
@@ -108,11 +108,15 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
       error = "Bad file name";  // nothing but the extension
     } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
       con.ClearScreen();
+      if (writer->ends_unreadable()) {
+        Complain(con, "File ends in unreadable data; new events go after the last readable record");
+        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+      }
       return writer;
     }
     con.PrintText("", true);
     Complain(con, error + ": " + name);
-    con.SetTextColor(4);
+    con.SetTextColour(4);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -121,15 +122,51 @@ TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
   }
 }
 
+// No two labels of a view would sit nearer their markers with their cells
+// swapped: each name stands by its own town, not by a neighbour's.
+TEST(NamesTable, NoTwoNamesStandByEachOthersMarkers) {
+  for (const NameList* list : AllLists()) {
+    const std::string code = list->code;
+    if (list->markers.radius == 0 || code == "SL") continue;
+    SCOPED_TRACE(code);
+    const View* view = FindView(code);
+    ASSERT_NE(view, nullptr);
+    HeadlessBackend backend("");
+    TestHost host;
+    Console con(backend, host);
+    con.SetViewPort(1, 33, 638, 478);
+    con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
+    // Pixel distance from a marker to the nearest pixel of a text at a cell.
+    auto distance = [&](Point marker, const char* text, int row, int column) {
+      const PixelPoint p = con.ToPixel(marker);
+      const int left = (column - 1) * 8, top = (row - 1) * 16;
+      const int right = left + static_cast<int>(std::string(text).size()) * 8 - 1;
+      const int dx = std::max({left - p.x, 0, p.x - right});
+      const int dy = std::max({top - p.y, 0, p.y - (top + 15)});
+      return std::hypot(dx, dy);
+    };
+    for (const PlaceName& a : list->names) {
+      for (const PlaceName& b : list->names) {
+        if (&a == &b) continue;
+        const double as_is = distance(*a.marker, a.text, a.row, a.column) +
+                             distance(*b.marker, b.text, b.row, b.column);
+        const double swapped = distance(*a.marker, a.text, b.row, b.column) +
+                               distance(*b.marker, b.text, a.row, a.column);
+        EXPECT_LE(as_is, swapped) << a.text << " and " << b.text << " stand by each other's towns";
+      }
+    }
+  }
+}
+
 class NamesDrawing : public LayerTest {
  protected:
   // The command bar as it waits for its key.
   void ShowBar() {
     con.LocateCursor(1, 1);
-    con.SetTextColor(3);
+    con.SetTextColour(3);
     con.PrintText(kBar, true);
     con.LocateCursor(1, 77);
-    con.SetTextColor(4);
+    con.SetTextColour(4);
   }
   void DrawNames(const std::string& code) {
     PlaceNames1(con, code);
@@ -139,7 +176,7 @@ class NamesDrawing : public LayerTest {
   bool YellowOnlyInText() const {
     for (int y = 33; y <= 478; ++y) {
       for (int x = 1; x <= 638; ++x) {
-        if (con.framebuffer().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
+        if (con.picture().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
           return false;
         }
       }
@@ -162,7 +199,7 @@ TEST_F(NamesDrawing, EcPrintsMexicoInRedAndTheRestInYellow) {
   EXPECT_EQ(Text(22, 59, 12), "Cerro Prieto");
   EXPECT_EQ(con.CellColour(22, 59), 14);
   EXPECT_TRUE(YellowOnlyInText()) << "EC has no markers";
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
   EXPECT_EQ(con.CursorRow(), 23);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
@@ -184,7 +221,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
     Console c(b, host);
     c.SetViewPort(1, 33, 638, 478, 14);
     c.SetWorldWindow(-122, 36, -114, 32);
-    c.SetTextColor(14);
+    c.SetTextColour(14);
     auto print = [&](const PlaceName& n) {
       c.LocateCursor(n.row, n.column);
       c.PrintText(n.text, true);
@@ -201,7 +238,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
       mark(cs->names[i]);
       print(cs->names[i]);
     }
-    return std::string(c.framebuffer().data(), c.framebuffer().data() + 640 * 480);
+    return std::string(c.picture().data(), c.picture().data() + 640 * 480);
   };
 
   ShowView("CS");
@@ -217,7 +254,7 @@ TEST_F(NamesDrawing, MarkersAreFilledOnlyWhereTheViewSaysSo) {
   DrawNames("AC");
   EXPECT_EQ(At(-122.398, 40.586), 0) << "an open circle in AC";
   const PixelPoint centre = con.ToPixel({-122.398f, 40.586f});
-  EXPECT_EQ(con.framebuffer().At(centre.x + 3, centre.y), 14);
+  EXPECT_EQ(con.picture().At(centre.x + 3, centre.y), 14);
   EXPECT_EQ(Text(7, 20, 7), "Redding");
 
   con.ClearScreen();
@@ -240,14 +277,14 @@ TEST_F(NamesDrawing, SlMarksWallaceCreekAlone) {
   int marks = 0;
   for (int y = 33; y <= 478; ++y) {
     for (int x = 1; x <= 638; ++x) {
-      if (con.framebuffer().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
+      if (con.picture().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
       ++marks;
       EXPECT_LE(std::abs(x - centre.x), 2) << x << "," << y;
       EXPECT_LE(std::abs(y - centre.y), 2) << x << "," << y;
     }
   }
   EXPECT_GT(marks, 0);
-  EXPECT_EQ(con.framebuffer().At(centre.x, centre.y), 0) << "not filled";
+  EXPECT_EQ(con.picture().At(centre.x, centre.y), 0) << "not filled";
   EXPECT_EQ(con.CursorRow(), 13);
 }
 

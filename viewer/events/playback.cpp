@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,15 @@ struct ClassStyle {
 };
 
 constexpr std::array<ClassStyle, 9> kClasses{{
-    {"1.0-1.9", 1, 7, 0.005f},
-    {"2.0-2.9", 9, 6, 0.01f},
-    {"3.0-3.9", 17, 9, 0.02f},
-    {"4.0-4.9", 25, 10, 0.03f},
-    {"5.0-5.9", 34, 11, 0.04f},
-    {"6.0-6.9", 43, 13, 0.05f},
-    {"7.0-7.9", 52, 14, 0.06f},
-    {"8.0-8.9", 61, 15, 0.07f},
-    {"9.0-9.9+", 70, 4, 0.08f},
+    {"1.0-1.9", 1, kLightGrey, 0.005f},
+    {"2.0-2.9", 9, kBrown, 0.01f},
+    {"3.0-3.9", 17, kLightBlue, 0.02f},
+    {"4.0-4.9", 25, kLightGreen, 0.03f},
+    {"5.0-5.9", 34, kLightCyan, 0.04f},
+    {"6.0-6.9", 43, kLightMagenta, 0.05f},
+    {"7.0-7.9", 52, kYellow, 0.06f},
+    {"8.0-8.9", 61, kWhite, 0.07f},
+    {"9.0-9.9+", 70, kRed, 0.08f},
 }};
 
 // Classes 6 to 8 ring out before they settle.
@@ -45,9 +46,9 @@ struct RingStyle {
 };
 
 constexpr std::array<RingStyle, 3> kRings{{
-    {13, {0.08f, 0.10f, 0.12f, 0.14f}},
-    {14, {0.09f, 0.11f, 0.13f, 0.15f}},
-    {15, {0.11f, 0.14f, 0.16f, 0.18f}},
+    {kLightMagenta, {0.08f, 0.10f, 0.12f, 0.14f}},
+    {kYellow, {0.09f, 0.11f, 0.13f, 0.15f}},
+    {kWhite, {0.11f, 0.14f, 0.16f, 0.18f}},
 }};
 
 constexpr float kCentreRadius = 0.001f;
@@ -74,10 +75,10 @@ void ShowLegend(Console& con) {
   // EraseToCursor spares the legend.
   for (const ClassStyle& c : kClasses) {
     con.LocateCursor(2, c.column);
-    con.SetTextColor(c.colour);
+    con.SetTextColour(c.colour);
     con.PrintText(c.legend, true);
   }
-  con.SetTextColor(3);
+  con.SetTextColour(kCyan);
 }
 
 // The wait after each event: seconds, 0 for a key, or kNonstop.
@@ -115,7 +116,7 @@ void Report(Console& con, std::string_view what, const Month& month) {
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.LocateCursor(1, column);
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 
@@ -180,17 +181,36 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
+// How much of the playback is done, by bytes of the month files.
+struct Progress {
+  double before = 0;  // bytes of the months played
+  double total = 0;
+};
+
+double FileSize(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<double>(size);
+}
+
 void PlayMonth(Console& con, const Month& month, const ParsedMonth& events,
-               std::string_view caption, int wait) {
+               std::string_view caption, int wait, Progress& progress, double bytes) {
   if (!events.opened) {
     Report(con, events.error, month);
+    progress.before += bytes;
     return;
   }
   con.EraseToCursor();
   for (size_t i = 0; i < events.size(); ++i) {
     ShowEvent(con, events[i], caption);
+    if (progress.total > 0) {
+      con.ReportProgress((progress.before +
+                          bytes * static_cast<double>(i + 1) / static_cast<double>(events.size())) /
+                         progress.total);
+    }
     WaitAfterEvent(con, wait);
   }
+  progress.before += bytes;
   if (events.cut_short) Report(con, "Input past end of file", month);
 }
 
@@ -206,16 +226,24 @@ void PlotEvents(Console& con, std::string& reply) {
   const int wait = AskSpeed(con);
   const MonthChoice choice = AskMonth(con, reply);
   const auto months = MonthTable();
+  Progress progress;
   if (!choice.all) {
     const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, *ParseMonth(ResolveDosPath(con.home(), month.file)), month.caption_alone, wait);
+    const auto file = ResolveDosPath(con.home(), month.file);
+    progress.total = FileSize(file);
+    PlayMonth(con, month, *ParseMonth(file), month.caption_alone, wait, progress, progress.total);
     return;
   }
   std::vector<std::filesystem::path> files;
-  for (const Month& month : months) files.push_back(ResolveDosPath(con.home(), month.file));
+  std::vector<double> sizes;
+  for (const Month& month : months) {
+    files.push_back(ResolveDosPath(con.home(), month.file));
+    sizes.push_back(FileSize(files.back()));
+    progress.total += sizes.back();
+  }
   MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
   for (size_t i = 0; i < months.size(); ++i) {
-    PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait);
+    PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
   }
 }
 

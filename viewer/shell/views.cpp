@@ -1,8 +1,10 @@
 #include "viewer/shell/views.h"
 
+#include <algorithm>
+
 #include "common/console.h"
-#include "viewer/layers/county_lines.h"
 #include "viewer/layers/county_guide.h"
+#include "viewer/layers/county_lines.h"
 #include "viewer/layers/region_code.h"
 
 namespace quavis {
@@ -95,40 +97,47 @@ const View* FindView(std::string_view code) {
   return nullptr;
 }
 
-void DrawCountyTable(Console& con, CountyTable table) {
-  switch (table) {
-    case CountyTable::kN1:
-      CountyLinesN1(con);
-      break;
-    case CountyTable::kN2:
-      CountyLinesN2(con);
-      break;
-    case CountyTable::kS1:
-      CountyLinesS1(con);
-      break;
-    case CountyTable::kS2:
-      CountyLinesS2(con);
-      break;
-  }
-}
+void DrawCountyTable(Console& con, CountyTable table) { DrawTable(con, CountyLineTable(table)); }
 
 bool ApplyView(Console& con, const View& view) {
   con.ClearViewPort();
   con.SetWorldWindow(view.window.x1, view.window.y1, view.window.x2, view.window.y2);
   for (CountyTable t : view.tables) DrawCountyTable(con, t);
-  for (const Segment& s : view.extra_lines) con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, 3);
+  for (const Segment& s : view.extra_lines) con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, kCyan);
   return view.base_map;
 }
 
+namespace {
+constexpr ViewPort kGuideViewPort{1, 1, 639, 479};
+}  // namespace
+
 void ShowGuideView(Console& con) {
   con.ClearScreen();
-  con.SetViewPort(1, 1, 639, 479);
+  con.SetViewPort(kGuideViewPort.x1, kGuideViewPort.y1, kGuideViewPort.x2, kGuideViewPort.y2);
   con.SetWorldWindow(-125, 43, -113, 31);
   CountyGuide(con);
   CountyLinesS1(con);
   CountyLinesS2(con);
   CountyLinesN1(con);
   CountyLinesN2(con);
+}
+
+bool InGuideViewPort(const Console& con) {
+  const ViewPort& v = con.view_port();
+  return v.x1 == kGuideViewPort.x1 && v.y1 == kGuideViewPort.y1 && v.x2 == kGuideViewPort.x2 &&
+         v.y2 == kGuideViewPort.y2;
+}
+
+void DrawClosingLines(Console& con) {
+  const Console::Window& w = con.world_window();
+  // Each line runs from the outline's end point to the edge of the state's window.
+  for (const Segment& s : FindView("AC")->extra_lines) {
+    con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, 3);
+    const float edge = s.y2 > s.y1 ? std::max(s.y2, w.y2) : std::min(s.y2, w.y1);
+    if (edge == s.y2) continue;
+    const float x = s.x1 + (s.x2 - s.x1) * (edge - s.y1) / (s.y2 - s.y1);
+    con.DrawLine({s.x2, s.y2}, {x, edge}, 3);
+  }
 }
 
 }  // namespace quavis

@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "common/geometry.h"
+#include "viewer/layers/county_lines.h"
 
 namespace quavis {
 
 class Console;
-
-enum class CountyTable { kN1, kN2, kS1, kS2 };
 
 // What a region or county code shows.
 struct View {
@@ -38,5 +37,12 @@ bool ApplyView(Console& con, const View& view);
 
 // The county guide view, up to the base map that follows it.
 void ShowGuideView(Console& con);
+// Whether the view port is the guide view's: the whole screen.
+bool InGuideViewPort(const Console& con);
+
+// After a zoom, the whole-state view's lines from the Oregon corner and the
+// Mexican border, carried on to the edge of the current window where it
+// reaches further, so that the ocean fill stays at sea.
+void DrawClosingLines(Console& con);
 
 }  // namespace quavis
