@@ -149,7 +149,13 @@ class SdlWindow {
     }
     SDL_UnlockTexture(texture_);
     has_frame_ = true;
-    Redraw();
+    // With keys typed ahead the program moves on at once: the screen is
+    // drawn when it waits for the next key that has not come yet.
+    if (pending_.empty()) {
+      Redraw();
+    } else {
+      needs_redraw_ = true;
+    }
   }
 
   InputEvent NextKey(double timeout_s) {
@@ -333,7 +339,7 @@ class SdlWindow {
   void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    if (needs_redraw_ && has_frame_ && !closed_) Redraw();
+    if (needs_redraw_ && has_frame_ && !closed_ && pending_.empty()) Redraw();
   }
 
   // Waits up to seconds (negative: no limit) for an event, then pumps.
