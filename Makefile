@@ -13,9 +13,10 @@ PORT ?= 8080
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
   libgif-dev ffmpeg
 # The page: Debian's emscripten (node-acorn for its optimiser); its tests
-# drive the system's chromium from node.
-WEB_PACKAGES = cmake make emscripten nodejs node-acorn
-WEB_TEST_PACKAGES = chromium npm
+# drive the system's chromium from node. node and npm count as there when
+# their commands are (another node distribution brings its own npm).
+WEB_PACKAGES = cmake make emscripten node-acorn $(if $(shell command -v node),,nodejs)
+WEB_TEST_PACKAGES = chromium $(if $(shell command -v npm),,npm)
 WEB_TEST_MODULES = tests/web/node_modules
 
 .PHONY: all deps web-deps web-test-deps build run test test-sanitize bench verify web serve clean
