@@ -2,14 +2,14 @@
 // on the canvas, and nonstop playback of ALL in events per second, the
 // page's timers on a virtual clock as the native headless run's are (so
 // pauses cost nothing there either). Medians of RUNS page loads.
-//   node bench/web_bench.mjs BUILD_WEB [RUNS]
+//   node bench/web_bench.mjs BUILD_WEB/page [RUNS]
 import fs from 'node:fs';
 import path from 'node:path';
 import {
   launch, openAt, serve, virtualClock, waitIdle,
 } from '../tests/web/harness.mjs';
 
-const web = path.resolve(process.argv[2] || 'build-web');
+const web = path.resolve(process.argv[2] || 'build-web/page');
 const runs = Number(process.argv[3] || 7);
 const data = new URL('../data/', import.meta.url).pathname;
 // The records ALL plays: every line of the monthly files.

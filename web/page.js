@@ -22,8 +22,6 @@ const quavisPage = (() => {
     pauseCount: 0,
     tones: 0,
     syncing: 0,
-    loadedAt: 0,
-    firstScreenAt: 0,
 
     notice(text) {
       status.classList.remove('error');
@@ -39,11 +37,7 @@ const quavisPage = (() => {
     show(rgba, width, height) {
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
-      if (!started) {
-        started = true;
-        page.firstScreenAt = performance.now();
-        page.notice('');
-      }
+      started = true;
     },
 
     // Resolves with the next key, or -1 once timeoutMs have passed
@@ -184,8 +178,8 @@ var Module = {
     if (text && quavisPage.state === 'loading') quavisPage.notice(text);
   },
   onRuntimeInitialized() {
-    quavisPage.loadedAt = performance.now();
     quavisPage.state = 'running';
+    quavisPage.notice('');
   },
   onAbort(what) {
     quavisPage.fail(String(what));
