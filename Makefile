@@ -11,15 +11,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WEB_BUILD ?= build-web
 PORT ?= 8080
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
-  libgif-dev ffmpeg
+  libgif-dev ffmpeg clang libclang-rt-14-dev
 # The page: Debian's emscripten (node-acorn for its optimiser); its tests
-# drive the system's chromium from node. node and npm count as there when
-# their commands are (another node distribution brings its own npm).
-WEB_PACKAGES = cmake make emscripten node-acorn $(if $(shell command -v node),,nodejs)
-WEB_TEST_PACKAGES = chromium $(if $(shell command -v npm),,npm)
+# drive the system's chromium from node.
+WEB_PACKAGES = cmake make emscripten nodejs node-acorn
+# npm comes with the machine's node where that is not Debian's; Debian's
+# npm package is installed only when there is no npm at all.
+WEB_TEST_PACKAGES = chromium
 WEB_TEST_MODULES = tests/web/node_modules
 
-.PHONY: all deps web-deps web-test-deps build run test test-sanitize bench bench-web verify web serve clean
+.PHONY: all deps npm-deps web-deps web-test-deps build run test test-sanitize bench bench-web verify web serve clean
 
 all: build
 
@@ -41,10 +42,14 @@ deps:
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
 
+npm-deps:
+	$(call install_missing,npm)
+
 # The npm packages of the page tests, at the versions of their lock file.
 web-test-deps: $(WEB_TEST_MODULES)/.package-lock.json
 $(WEB_TEST_MODULES)/.package-lock.json: tests/web/package.json tests/web/package-lock.json
 	$(call install_missing,$(WEB_TEST_PACKAGES))
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory npm-deps
 	cd tests/web && npm ci --no-audit --no-fund
 
 $(BUILD)/CMakeCache.txt:
