@@ -1,8 +1,10 @@
 // The page in headless chromium: the time from opening the page to the menu
 // on the canvas, and nonstop playback of ALL in events per second, the
 // page's timers on a virtual clock as the native headless run's are (so
-// pauses cost nothing there either). Medians of RUNS page loads.
-//   node bench/web_bench.mjs BUILD_WEB/page [RUNS]
+// pauses cost nothing there either). Medians of RUNS page loads. With
+// "real", ALL plays on the real clock, as a person watches it: the pauses
+// of the large events (a second each) then take most of the time.
+//   node bench/web_bench.mjs BUILD_WEB/page [RUNS] [real]
 import fs from 'node:fs';
 import path from 'node:path';
 import {
@@ -11,6 +13,7 @@ import {
 
 const web = path.resolve(process.argv[2] || 'build-web/page');
 const runs = Number(process.argv[3] || 7);
+const real = process.argv[4] === 'real';
 const data = new URL('../data/', import.meta.url).pathname;
 // The records ALL plays: every line of the monthly files.
 const events = fs.readdirSync(data).filter((f) => /^EQ.*\.DAT$/i.test(f))
@@ -33,7 +36,7 @@ for (let i = 0; i < runs; i++) {
   await openAt(page, url, '');
   load.push(Date.now() - start);
 
-  await virtualClock(page);
+  if (!real) await virtualClock(page);
   await page.goto(`${url}?keys=${encodeURIComponent('ACEF')}`);
   await waitIdle(page, 0);
   const idle = await page.evaluate(() => quavisPage.idleCount);
@@ -48,5 +51,5 @@ await browser.close();
 server.close();
 console.log(`page load to the menu: median ${median(load)} ms (min ${Math.min(...load)}, max ${Math.max(...load)}, ${runs} loads)`);
 const ms = median(play);
-console.log(`ALL nonstop (${events} events), Enter to the command bar: median ${ms.toFixed(0)} ms ` +
+console.log(`ALL nonstop (${events} events, ${real ? 'real' : 'virtual'} clock), Enter to the command bar: median ${ms.toFixed(0)} ms ` +
   `(min ${Math.min(...play).toFixed(0)}, max ${Math.max(...play).toFixed(0)}): ${(events / ms * 1000).toFixed(0)} events/s`);

@@ -60,6 +60,7 @@ async function pause() {
   await withPage(async (page, url) => {
     await run([
       ['a lone Shift', 'Shift'],
+      ['a lone Alt', 'Alt'],
       ['a letter', 'x'],
       ['Enter', 'Enter'],
     ].map(([name, key]) => [`${name} ends a 5 s pause`, async () => {
