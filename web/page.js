@@ -31,7 +31,7 @@ const quavisPage = (() => {
     fail(text) {
       page.state = 'failed';
       status.classList.add('error');
-      status.textContent = 'The page could not start: ' + text;
+      status.textContent = (started ? 'The program stopped: ' : 'The page could not start: ') + text;
     },
 
     show(rgba, width, height) {
@@ -152,12 +152,8 @@ const quavisPage = (() => {
     canvas.focus();
   });
 
-  window.addEventListener('error', (e) => {
-    page.fail((started ? 'the program stopped: ' : '') + (e.message || 'an error'));
-  });
-  window.addEventListener('unhandledrejection', (e) => {
-    page.fail('the program stopped: ' + e.reason);
-  });
+  window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
+  window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));
   return page;
 })();
 

@@ -24,6 +24,7 @@ const kScreens = [
   ['a zoom, then the grid', 'ACZ122.6\\r38.2\\r121.7\\r37.3\\rG'],
   ['a point and a circle', 'ACP118.225\\r34.125\\r.5\\r'],
   ['a nonstop playback of JUN92 over LN', 'LNEFJUN92\\r'],
+  ['ALL played nonstop (the months read as they come: no threads)', 'ACEFALL\\r'],
   ['a refused month, asked again', 'ACEFJUNE\\r'],
   ['the entry program and back, in process', 'EQq\\rYAC'],
 ];
