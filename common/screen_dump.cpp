@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "common/console.h"
+#include "common/font.h"
 #include "common/png.h"
 
 namespace quavis {
@@ -45,7 +48,29 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
   return true;
 }
 
+bool ShowsGlyph(const Console& console, int row, int column, char ch) {
+  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
+  const int colour = console.CellColour(row, column);
+  const int x0 = (column - 1) * Console::kCellWidth, y0 = (row - 1) * Console::kCellHeight;
+  for (int gy = 0; gy < Console::kCellHeight; ++gy) {
+    for (int gx = 0; gx < Console::kCellWidth; ++gx) {
+      const bool ink = glyph[gy] & (0x80u >> gx);
+      if ((console.picture().At(x0 + gx, y0 + gy) == colour) != ink) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ShownRowText(const Console& console, int row) {
+  std::string text = console.RowText(row);
+  for (int column = 1; column <= Console::kColumns; ++column) {
+    char& ch = text[static_cast<size_t>(column - 1)];
+    if (ch != ' ' && !ShowsGlyph(console, row, column, ch)) ch = ' ';
+  }
+  return text;
+}
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
   return WritePng(console.frame().pixels.data(), path, error);
@@ -60,11 +85,35 @@ bool WritePng(const uint8_t* pixels, const std::string& path, std::string* error
   return WriteInPlace(path, png.bytes.get(), png.size, error);
 }
 
+namespace {
+
+// Code page 437's pictures for the control codes 0-31 and 127.
+constexpr std::array<const char*, 33> kControlPictures = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",
+    "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", "⌂",
+};
+
+// A cell holding a control code shows its picture, or nothing where the
+// font has none; a raw CR or LF would break the dump's lines.
+void AppendCell(std::string& text, char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code >= 32 && code != 127) {
+    text += c;
+    return;
+  }
+  const unsigned char* glyph = kFont8x16[code];
+  const bool blank =
+      std::all_of(glyph, glyph + Console::kCellHeight, [](unsigned char row) { return row == 0; });
+  text += blank ? " " : kControlPictures[code == 127 ? 32 : code];
+}
+
+}  // namespace
+
 bool WriteText(const Console& console, const std::string& path, std::string* error) {
   std::string text;
   text.reserve(static_cast<size_t>(Console::kRows) * (Console::kColumns + 1));
   for (int r = 1; r <= Console::kRows; ++r) {
-    text += console.RowText(r);
+    for (char c : ShownRowText(console, r)) AppendCell(text, c);
     text += '\n';
   }
   return WriteInPlace(path, text.data(), text.size(), error);

@@ -13,6 +13,7 @@
 
 #include "common/dospath.h"
 #include "common/eventfile.h"
+#include "entry/catalog_lines.h"
 
 namespace quavis {
 
@@ -167,16 +168,28 @@ std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::
 std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
                                           const std::filesystem::path& catalog,
                                           std::optional<float> min_magnitude, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(catalog, ec)) {
+    *error = catalog.string() + ": is a directory";
+    return std::nullopt;
+  }
   std::ifstream in(catalog, std::ios::binary);
   if (!in) {
     *error = "File not found: " + catalog.string();
     return std::nullopt;
   }
+  CatalogLines lines(in);
   std::string line;
+  bool too_long = false;
   long line_number = 0;
   // The header is the first line that is not empty.
-  while (std::getline(in, line)) {
+  while (lines.Next(line, &too_long)) {
     ++line_number;
+    if (too_long) {
+      *error = catalog.string() + ": not a catalog (line " + std::to_string(line_number) +
+               " is too long)";
+      return std::nullopt;
+    }
     if (line_number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!Trim(line).empty()) break;
@@ -204,8 +217,12 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
   ImportReport report;
   std::array<std::optional<EventWriter>, kMonthCount> writers;
   const auto months = MonthTable();
-  while (std::getline(in, line)) {
+  while (lines.Next(line, &too_long)) {
     ++line_number;
+    if (too_long) {
+      report.unreadable_lines.push_back(line_number);
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Trim(line).empty() || (fdsn_text && line.front() == '#')) continue;
     SplitFields(line, separator, fields);
@@ -253,27 +270,29 @@ std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
       writer =
           EventWriter::Open(ResolveDosPath(home, month.file), &reason, EventWriter::Sync::kOnClose);
       if (!writer) {
-        *error = reason + ": " + ResolveDosPath(home, month.file).string();
-        return std::nullopt;
+        report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
+        break;
       }
+      if (writer->ends_unreadable()) report.set_aside.push_back(writer->side_file().string());
     }
     char day[8], hhmm[8];
     std::snprintf(day, sizeof day, "%02d", time->day);
     std::snprintf(hhmm, sizeof hhmm, "%02d%02d", time->hour, time->minute);
     std::string reason;
     if (!writer->Write({day, hhmm, *magnitude, *longitude, *latitude}, &reason)) {
-      *error = reason + ": " + ResolveDosPath(home, month.file).string();
-      return std::nullopt;
+      report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
+      break;
     }
-    ++report.per_month[static_cast<size_t>(*row)];
-    ++report.imported;
   }
+  // What counts is what reached the disk.
   for (size_t i = 0; i < writers.size(); ++i) {
+    if (!writers[i]) continue;
     std::string reason;
-    if (writers[i] && !writers[i]->Close(&reason)) {
-      *error = reason + ": " + ResolveDosPath(home, months[i].file).string();
-      return std::nullopt;
+    if (!writers[i]->Close(&reason) && report.write_error.empty()) {
+      report.write_error = reason + ": " + ResolveDosPath(home, months[i].file).string();
     }
+    report.per_month[i] = writers[i]->records();
+    report.imported += writers[i]->records();
   }
   return report;
 }
@@ -287,6 +306,10 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
     const std::string_view file = months[i].file.substr(months[i].file.rfind('\\') + 1);
     out << "  " << file << std::string(14 - std::min<size_t>(file.size(), 13), ' ')
         << report.per_month[i] << '\n';
+  }
+  for (const std::string& side : report.set_aside) {
+    out << "  unreadable end of an event file kept in " << side
+        << "; new events follow its last readable record\n";
   }
   const long skipped = report.below_floor + report.outside_table + report.no_magnitude +
                        report.not_earthquake + static_cast<long>(report.unreadable_lines.size());
@@ -360,6 +383,10 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 1;
   }
   PrintImportReport(*report, min_magnitude, out);
+  if (!report->write_error.empty()) {
+    err << "seisin: " << report->write_error << "; the import stopped there\n";
+    return 1;
+  }
   return 0;
 }
 

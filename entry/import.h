@@ -20,6 +20,11 @@ struct ImportReport {
   long no_magnitude = 0;
   long not_earthquake = 0;
   std::vector<long> unreadable_lines;  // line numbers in the catalog file
+  // Set when writing an event file failed (disk full, size limit): the
+  // import stopped there, and the counts are what is on disk.
+  std::string write_error;
+  // Side files that took the unreadable end of an event file.
+  std::vector<std::string> set_aside;
 };
 
 // Appends every event of a catalog file to its monthly event file in the
@@ -28,7 +33,7 @@ struct ImportReport {
 // the FDSN event text format ('|' separated, header line starting with #)
 // and CSV with a magnitude column. Rows are taken whole or not at all.
 // Returns nothing, with the reason, when the file cannot be read as a
-// catalog or an event file cannot be written.
+// catalog.
 std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
                                           const std::filesystem::path& catalog,
                                           std::optional<float> min_magnitude, std::string* error);

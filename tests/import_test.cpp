@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "entry/catalog_lines.h"
+#include "tests/event_file_check.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 
@@ -122,6 +124,50 @@ TEST(ImportTest, CommandLinePrintsCountsPerFileAndSkips) {
   const auto usage =
       testing::RunCommand({QUAVIS_BINARY_DIR "/seisin", "--import"}, home.path().string());
   EXPECT_EQ(usage.status, 2);
+}
+
+TEST(ImportTest, ADirectoryIsCalledOne) {
+  ScratchDir home;
+  std::filesystem::create_directory(home / "cat.csv");
+  std::string error;
+  EXPECT_FALSE(ImportCatalog(home.path(), home / "cat.csv", std::nullopt, &error));
+  EXPECT_EQ(error, (home / "cat.csv").string() + ": is a directory");
+}
+
+TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
+  ScratchDir home;
+  const std::string row = "1994-01-17T12:30:00Z,34.25,-118.5,6.5,Northridge\n";
+  // Line 3 is a whole row, but its place name alone is 1 MiB.
+  WriteBytes(home / "cat.csv", "time,latitude,longitude,mag,place\n" + row +
+                                   "1994-01-17T12:31:00Z,34.5,-118.25,3.5," +
+                                   std::string(1 << 20, 'x') + "\n" + row +
+                                   std::string(CatalogLines::kMaxLine, 'x'));
+  std::string error;
+  const auto report = ImportCatalog(home.path(), home / "cat.csv", std::nullopt, &error);
+  ASSERT_TRUE(report) << error;
+  EXPECT_EQ(report->imported, 2);
+  // The last line is as long as the bound: read, and refused as a row.
+  EXPECT_EQ(report->unreadable_lines, (std::vector<long>{3, 5}));
+}
+
+TEST(ImportTest, AnUnreadableEndOfAMonthFileIsKeptAsideAndSaid) {
+  ScratchDir home;
+  const std::string old = "01,1300, 3.5 -118.38  34.183 \r\n02,1400, 2";
+  WriteBytes(home / "EQJAN94.DAT", old);
+  WriteBytes(home / "cat.csv",
+             "time,latitude,longitude,mag\n1994-01-17T12:30:00Z,34.25,-118.5,6.5\n");
+  const auto r = testing::RunCommand({QUAVIS_BINARY_DIR "/seisin", "--import",
+                                      (home / "cat.csv").string(), "--home", home.path().string()},
+                                     home.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  unreadable end of an event file kept in " +
+                       (home / "EQJAN94.DAT.bad").string() +
+                       "; new events follow its last readable record\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
+  testing::ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old,
+                                       {{"17", "1230", 6.5f, -118.5f, 34.25f}});
 }
 
 }  // namespace
