@@ -14,7 +14,7 @@
 
 #include "backends/recorder.h"
 #include "common/eventfile.h"
-#include "common/raster.h"
+#include "common/palette.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/frame_timing.h"
 #include "record/gif_writer.h"
@@ -182,6 +182,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   ASSERT_TRUE(frames) << error;
   EXPECT_EQ(frames->width, 640);
   EXPECT_EQ(frames->height, 480);
+  EXPECT_EQ(frames->palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
   EXPECT_EQ(frames->delays, (std::vector<int>{100, 200, 100, 10}));
   EXPECT_EQ(frames->loop_count, 0) << "loops for ever by default";
   EXPECT_EQ(frames->full_frames, 1) << "later frames are the changed rectangles";
