@@ -308,6 +308,27 @@ TEST_F(RecordedRun, PngSequenceHasAFileForEachFrameInterval) {
   EXPECT_NE(ReadBytes(dir / "000010.png"), ReadBytes(dir / "000009.png"));
 }
 
+// EQ hands over to seisin: the GIF is complete at that point, ends on the
+// viewer's last screen, and neither seisin nor the viewer it starts again
+// records or writes over it.
+TEST_F(RecordedRun, TheRecordingEndsAtTheHandOver) {
+  const fs::path gif = out / "menu.gif", txt = out / "round.txt";
+  const CommandResult r = RunCommand(
+      {(BinaryDir() / "quavis").string(), "--headless", "--home", (SourceDir() / "data").string(),
+       "--keys", "EQq\\rYAC", "--record", gif.string(), "--text", txt.string()},
+      out.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(txt).substr(0, 12), "(C)TY (S)QS ") << "the second viewer ran";
+  std::string error;
+  const auto frames = DecodeGif(gif.string(), &error);
+  ASSERT_TRUE(frames) << error;
+  Session menu("EQ");
+  menu.Run();
+  ASSERT_EQ(menu.replaced_by.empty(), false);
+  const auto shown = menu.con.frame().pixels;
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), frames->screens.back().begin()));
+}
+
 // With stderr on a terminal, a line that counts up and says how far the
 // playback has got; nothing else on it.
 TEST_F(RecordedRun, ProgressOnATerminal) {
