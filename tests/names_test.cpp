@@ -72,6 +72,18 @@ TEST(NamesTable, NamesStayInsideTheMapInCellsOfTheirOwn) {
   }
 }
 
+// Where world points fall in the map area showing a view's window.
+struct ViewPixels {
+  explicit ViewPixels(const View& view) {
+    con.SetViewPort(1, 33, 638, 478);
+    con.SetWorldWindow(view.window.x1, view.window.y1, view.window.x2, view.window.y2);
+  }
+  PixelPoint ToPixel(Point p) const { return con.ToPixel(p); }
+  HeadlessBackend backend{""};
+  TestHost host;
+  Console con{backend, host};
+};
+
 TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
   struct Style {
     float radius;
@@ -96,11 +108,7 @@ TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
     EXPECT_EQ(list->printed_first, code == "CS" ? 5 : 0);
     const View* view = FindView(code);
     ASSERT_NE(view, nullptr);
-    HeadlessBackend backend("");
-    TestHost host;
-    Console con(backend, host);
-    con.SetViewPort(1, 33, 638, 478);
-    con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
+    const ViewPixels con(*view);
     for (const PlaceName& name : list->names) {
       const std::string text = name.text;
       // SL marks Wallace Creek alone; the other views every name.
@@ -131,11 +139,7 @@ TEST(NamesTable, NoTwoNamesStandByEachOthersMarkers) {
     SCOPED_TRACE(code);
     const View* view = FindView(code);
     ASSERT_NE(view, nullptr);
-    HeadlessBackend backend("");
-    TestHost host;
-    Console con(backend, host);
-    con.SetViewPort(1, 33, 638, 478);
-    con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
+    const ViewPixels con(*view);
     // Pixel distance from a marker to the nearest pixel of a text at a cell.
     auto distance = [&](Point marker, const char* text, int row, int column) {
       const PixelPoint p = con.ToPixel(marker);
