@@ -558,8 +558,19 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+#if defined(__SANITIZE_ADDRESS__)
+  // The viewer's own leak check meets the same libdbus buffer as this one.
+  const std::string suppressions = (dir / "lsan.supp").string();
+  testing::WriteBytes(suppressions, "leak:libdbus-1.so\n");
+  env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+#endif
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   // The map is drawn at once from the keys; give the window time to show it.
   for (int i = 0; i < 100 && !fs::exists(gif + ".partial"); ++i) {
