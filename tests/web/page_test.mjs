@@ -138,6 +138,8 @@ async function pageItself() {
             focus: document.activeElement === c, width: c.style.width, height: c.style.height,
             rendering: getComputedStyle(c).imageRendering,
             caption: document.getElementById('caption').textContent,
+            captionLines: Math.round(document.getElementById('caption').offsetHeight /
+              parseFloat(getComputedStyle(document.getElementById('caption')).lineHeight)),
             link: document.querySelector('#caption a').getAttribute('href'),
           };
         });
@@ -146,6 +148,7 @@ async function pageItself() {
         assert.equal(look.height, '960px');
         assert.equal(look.rendering, 'pixelated');
         assert.match(look.caption, /e\.g\. AC/);
+        assert.equal(look.captionLines, 1);
         assert.match(look.link, /^README\.md/);
       }],
       ['Save PNG saves the screen on the canvas', async () => {
