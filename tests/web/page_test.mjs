@@ -211,29 +211,29 @@ async function pageItself() {
       }],
     ]);
   });
-  // Without its wasm the page says it cannot start, not a blank page.
-  const broken = path.join(scratch, 'broken');
-  fs.mkdirSync(broken);
-  for (const f of fs.readdirSync(opt.web)) {
-    if (f !== 'quavis.wasm' && fs.statSync(path.join(opt.web, f)).isFile()) {
-      fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
-    }
-  }
-  const { server, url } = await serve(broken);
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await run([['a page whose program cannot load shows an error', async () => {
-      await page.goto(url);
-      await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
-      const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
-      assert.match(status[0], /could not start/);
-      assert.equal(status[1], 'error');
-    }]]);
-  } finally {
-    await browser.close();
-    server.close();
-  }
+  // Without its wasm or its data the page says it cannot start, not a
+  // blank page.
+  await run(['quavis.wasm', 'quavis.data'].map((missing) => [
+    `a page without ${missing} shows an error`, async () => {
+      const broken = path.join(scratch, `without-${missing}`);
+      fs.mkdirSync(broken);
+      for (const f of fs.readdirSync(opt.web)) {
+        if (f !== missing) fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
+      }
+      const { server, url } = await serve(broken);
+      const browser = await launch();
+      try {
+        const page = await browser.newPage();
+        await page.goto(url);
+        await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
+        const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
+        assert.match(status[0], /could not start/);
+        assert.equal(status[1], 'error');
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }]));
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
