@@ -179,7 +179,7 @@ async function pageItself() {
         assert.equal(same, true);
         assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
       }],
-      ['a tone for each beep of the playback', async () => {
+      ['a tone for each beep of the playback, sounding after the first key', async () => {
         // Class 5 beeps twice, classes 6 to 8 once for each ring drawn and
         // once for each ring taken back.
         const lines = fs.readFileSync(path.join(opt.data, 'EQJUN92.DAT'), 'latin1').split('\n');
@@ -192,6 +192,10 @@ async function pageItself() {
         assert.ok(beeps > 0);
         await openAt(page, url, 'LNEFJUN92\\r');
         assert.equal(await page.evaluate(() => quavisPage.tones), beeps);
+        // Browsers allow sound only after a gesture: silent until a key.
+        assert.equal(await page.evaluate(() => quavisPage.sounding), false);
+        await page.keyboard.press('Shift');
+        assert.equal(await page.evaluate(() => quavisPage.sounding), true);
       }],
       ['a key script the page cannot read: a notice, and the menu', async () => {
         await openAt(page, url, 'AC\\q');
