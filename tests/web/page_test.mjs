@@ -110,6 +110,11 @@ async function entry() {
         const diff = differences(await canvasPixels(page), replayed);
         assert.equal(diff, null, diff);
       }],
+      ['the browser keeps that file alone; the bundle stays underneath', async () => {
+        const stored = await page.evaluate(() =>
+          Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
+        assert.deepEqual(stored, ['EQJAN96.DAT']);
+      }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
         await virtualClock(other);
