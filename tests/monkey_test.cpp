@@ -46,9 +46,15 @@ CommandResult RunViewerIn(const std::filesystem::path& dir, const std::string& k
 }
 
 TEST(Monkey, LongRandomKeyRunsEndNormally) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  // Each run starts with the playback of ALL, nonstop or with its waits
+  // ended by the random keys that follow.
+  const struct {
+    unsigned seed;
+    const char* start;
+  } runs[] = {{1, "ACEFALL\\r"}, {2, "LAE1ALL\\r"}, {3, "NOE0ALL\\r"}, {4, "EQ"}};
+  for (const auto& [seed, start] : runs) {
     ScratchDir dir;
-    const std::string keys = MonkeyKeys(seed, 3000);
+    const std::string keys = start + MonkeyKeys(seed, 3000);
     const CommandResult r = RunViewerIn(dir.path(), keys);
     EXPECT_EQ(r.status, 0) << "seed " << seed;
     EXPECT_EQ(r.err, "") << "seed " << seed;
