@@ -8,7 +8,8 @@ FUZZ_SECONDS ?= 60
 # Harnesses run at once (each takes one core).
 FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth
+PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
+  libgif-dev ffmpeg
 
 .PHONY: all deps build run test test-sanitize bench verify clean
 

@@ -95,6 +95,8 @@ class Console {
   void Tick();
   // Shows the screen now.
   void Present();
+  // How far a long run of drawing has got, 0 to 1, for a backend to show.
+  void ReportProgress(double done) { backend_.Progress(done); }
 
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.

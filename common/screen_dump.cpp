@@ -51,8 +51,11 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
 }  // namespace
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
-  const EncodedFile png =
-      EncodeIndexedPng(console.frame().pixels.data(), Console::kWidth, Console::kHeight, kPalette);
+  return WritePng(console.frame().pixels.data(), path, error);
+}
+
+bool WritePng(const uint8_t* pixels, const std::string& path, std::string* error) {
+  const EncodedFile png = EncodeIndexedPng(pixels, Console::kWidth, Console::kHeight, kPalette);
   if (!png.bytes) {
     if (error) *error = "cannot write " + path + ": the picture could not be compressed";
     return false;
