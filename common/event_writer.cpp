@@ -103,8 +103,7 @@ std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, 
                                              Sync sync) {
   // A size limit must fail the write (EFBIG), not end the process halfway
   // through a record.
-  static const bool kSizeLimitIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)kSizeLimitIgnored;
+  [[maybe_unused]] static const bool size_limit_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   if (path.empty() || path.filename().empty()) {
     if (error) *error = "Bad file name";
     return std::nullopt;
