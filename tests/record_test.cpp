@@ -14,7 +14,7 @@
 
 #include "backends/recorder.h"
 #include "common/eventfile.h"
-#include "common/raster.h"
+#include "common/palette.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/frame_timing.h"
 #include "record/gif_writer.h"
@@ -182,6 +182,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   ASSERT_TRUE(frames) << error;
   EXPECT_EQ(frames->width, 640);
   EXPECT_EQ(frames->height, 480);
+  EXPECT_EQ(frames->palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
   EXPECT_EQ(frames->delays, (std::vector<int>{100, 200, 100, 10}));
   EXPECT_EQ(frames->loop_count, 0) << "loops for ever by default";
   EXPECT_EQ(frames->full_frames, 1) << "later frames are the changed rectangles";
@@ -262,9 +263,10 @@ TEST_F(RecordedRun, VideosHaveTheRunsLengthAndFrameCount) {
     const char* codec;
     std::vector<std::string> args;
     const char* frames;
+    const char* seconds;
   } cases[] = {
-      {"run.mp4", "h264", {}, "41"},
-      {"run.webm", "vp9", {"--record-speed", "2"}, "21"},
+      {"run.mp4", "h264", {}, "41", "4.1"},
+      {"run.webm", "vp9", {"--record-speed", "2"}, "21", "2.1"},
   };
   for (const Case& c : cases) {
     const fs::path video = out / c.name;
@@ -273,16 +275,18 @@ TEST_F(RecordedRun, VideosHaveTheRunsLengthAndFrameCount) {
     const CommandResult r = Quavis(args);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
     ScratchDir probe_out;
-    const CommandResult probe =
-        RunCommand({*ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0",
-                    "-show_entries", "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
-                    "default=noprint_wrappers=1", video.string()},
-                   probe_out.path().string());
+    const CommandResult probe = RunCommand(
+        {*ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=codec_name,width,height,pix_fmt,nb_read_frames:format=duration", "-of",
+         "default=noprint_wrappers=1", video.string()},
+        probe_out.path().string());
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find(std::string("codec_name=") + c.codec), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("width=1280\nheight=960"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("pix_fmt=yuv420p"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find(std::string("nb_read_frames=") + c.frames + "\n"), std::string::npos)
+        << c.name << ": " << probe.out;
+    EXPECT_NE(probe.out.find(std::string("duration=") + c.seconds + "00000\n"), std::string::npos)
         << c.name << ": " << probe.out;
     EXPECT_FALSE(fs::exists(video.string() + ".partial"));
   }
@@ -302,6 +306,27 @@ TEST_F(RecordedRun, PngSequenceHasAFileForEachFrameInterval) {
   // One second of the first event, then the class-5 event.
   EXPECT_EQ(ReadBytes(dir / "000009.png"), ReadBytes(dir / "000000.png"));
   EXPECT_NE(ReadBytes(dir / "000010.png"), ReadBytes(dir / "000009.png"));
+}
+
+// EQ hands over to seisin: the GIF is complete at that point, ends on the
+// viewer's last screen, and neither seisin nor the viewer it starts again
+// records or writes over it.
+TEST_F(RecordedRun, TheRecordingEndsAtTheHandOver) {
+  const fs::path gif = out / "menu.gif", txt = out / "round.txt";
+  const CommandResult r = RunCommand(
+      {(BinaryDir() / "quavis").string(), "--headless", "--home", (SourceDir() / "data").string(),
+       "--keys", "EQq\\rYAC", "--record", gif.string(), "--text", txt.string()},
+      out.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(txt).substr(0, 12), "(C)TY (S)QS ") << "the second viewer ran";
+  std::string error;
+  const auto frames = DecodeGif(gif.string(), &error);
+  ASSERT_TRUE(frames) << error;
+  Session menu("EQ");
+  menu.Run();
+  ASSERT_EQ(menu.replaced_by.empty(), false);
+  const auto shown = menu.con.frame().pixels;
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), frames->screens.back().begin()));
 }
 
 // With stderr on a terminal, a line that counts up and says how far the
