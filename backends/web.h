@@ -14,7 +14,8 @@ namespace quavis {
 // come first, as on the headless backend; then the page waits for a person.
 class WebBackend : public Backend {
  public:
-  // before_wait runs whenever the program is about to wait for a person.
+  // before_wait runs whenever the program is about to wait for a person
+  // without a time limit.
   WebBackend(std::vector<KeyEvent> script, std::function<void()> before_wait);
 
   void Present(const Frame& frame) override;
@@ -28,6 +29,7 @@ class WebBackend : public Backend {
   std::vector<KeyEvent> script_;
   size_t next_ = 0;
   std::function<void()> before_wait_;
+  std::vector<uint8_t> shown_;  // the colour numbers on the canvas
   std::vector<uint32_t> rgba_;
 };
 

@@ -18,7 +18,7 @@ export async function launch() {
     headless: true,
     // The sandbox needs a user namespace, which a CI container running as
     // root does not give; the page is our own.
-    args: ['--no-sandbox', '--mute-audio'],
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--mute-audio'],
   });
 }
 
