@@ -23,6 +23,11 @@ const quavisPage = (() => {
     tones: 0,
     syncing: 0,
 
+    // True once a key has opened the page's audio.
+    get sounding() {
+      return audio !== null;
+    },
+
     notice(text) {
       status.classList.remove('error');
       status.textContent = text;

@@ -148,7 +148,8 @@ export async function run(checks) {
     }
   }
   console.log(failed ? `${failed} of ${checks.length} failed` : `all ${checks.length} passed`);
-  process.exitCode = failed ? 1 : 0;
+  // Several runs in one process: one failed run fails the process.
+  if (failed) process.exitCode = 1;
 }
 
 export function args() {

@@ -110,6 +110,11 @@ async function entry() {
         const diff = differences(await canvasPixels(page), replayed);
         assert.equal(diff, null, diff);
       }],
+      ['the browser keeps that file alone; the bundle stays underneath', async () => {
+        const stored = await page.evaluate(() =>
+          Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
+        assert.deepEqual(stored, ['EQJAN96.DAT']);
+      }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
         await virtualClock(other);
@@ -138,6 +143,8 @@ async function pageItself() {
             focus: document.activeElement === c, width: c.style.width, height: c.style.height,
             rendering: getComputedStyle(c).imageRendering,
             caption: document.getElementById('caption').textContent,
+            captionLines: Math.round(document.getElementById('caption').offsetHeight /
+              parseFloat(getComputedStyle(document.getElementById('caption')).lineHeight)),
             link: document.querySelector('#caption a').getAttribute('href'),
           };
         });
@@ -146,6 +153,7 @@ async function pageItself() {
         assert.equal(look.height, '960px');
         assert.equal(look.rendering, 'pixelated');
         assert.match(look.caption, /e\.g\. AC/);
+        assert.equal(look.captionLines, 1);
         assert.match(look.link, /^README\.md/);
       }],
       ['Save PNG saves the screen on the canvas', async () => {
@@ -176,7 +184,7 @@ async function pageItself() {
         assert.equal(same, true);
         assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
       }],
-      ['a tone for each beep of the playback', async () => {
+      ['a tone for each beep of the playback, sounding after the first key', async () => {
         // Class 5 beeps twice, classes 6 to 8 once for each ring drawn and
         // once for each ring taken back.
         const lines = fs.readFileSync(path.join(opt.data, 'EQJUN92.DAT'), 'latin1').split('\n');
@@ -189,6 +197,10 @@ async function pageItself() {
         assert.ok(beeps > 0);
         await openAt(page, url, 'LNEFJUN92\\r');
         assert.equal(await page.evaluate(() => quavisPage.tones), beeps);
+        // Browsers allow sound only after a gesture: silent until a key.
+        assert.equal(await page.evaluate(() => quavisPage.sounding), false);
+        await page.keyboard.press('Shift');
+        assert.equal(await page.evaluate(() => quavisPage.sounding), true);
       }],
       ['a key script the page cannot read: a notice, and the menu', async () => {
         await openAt(page, url, 'AC\\q');
@@ -208,29 +220,29 @@ async function pageItself() {
       }],
     ]);
   });
-  // Without its wasm the page says it cannot start, not a blank page.
-  const broken = path.join(scratch, 'broken');
-  fs.mkdirSync(broken);
-  for (const f of fs.readdirSync(opt.web)) {
-    if (f !== 'quavis.wasm' && fs.statSync(path.join(opt.web, f)).isFile()) {
-      fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
-    }
-  }
-  const { server, url } = await serve(broken);
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await run([['a page whose program cannot load shows an error', async () => {
-      await page.goto(url);
-      await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
-      const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
-      assert.match(status[0], /could not start/);
-      assert.equal(status[1], 'error');
-    }]]);
-  } finally {
-    await browser.close();
-    server.close();
-  }
+  // Without its wasm or its data the page says it cannot start, not a
+  // blank page.
+  await run(['quavis.wasm', 'quavis.data'].map((missing) => [
+    `a page without ${missing} shows an error`, async () => {
+      const broken = path.join(scratch, `without-${missing}`);
+      fs.mkdirSync(broken);
+      for (const f of fs.readdirSync(opt.web)) {
+        if (f !== missing) fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
+      }
+      const { server, url } = await serve(broken);
+      const browser = await launch();
+      try {
+        const page = await browser.newPage();
+        await page.goto(url);
+        await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
+        const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
+        assert.match(status[0], /could not start/);
+        assert.equal(status[1], 'error');
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }]));
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
