@@ -63,6 +63,12 @@ void WebBackend::Tone() { PageTone(); }
 
 std::string WebBackend::RemainingScript() const { return EncodeKeyScript(script_, next_); }
 
+bool WebBackend::DropScript() {
+  const bool dropped = Scripted();
+  next_ = script_.size();
+  return dropped;
+}
+
 void ShowPageNotice(const std::string& text) { PageNotice(text.c_str()); }
 
 }  // namespace quavis

@@ -24,6 +24,8 @@ class WebBackend : public Backend {
   void Tone() override;
   std::string RemainingScript() const override;
   bool Scripted() const override { return next_ < script_.size(); }
+  // Forgets the script's keys not yet read; true if there were any.
+  bool DropScript();
 
  private:
   std::vector<KeyEvent> script_;

@@ -52,6 +52,25 @@ export async function waitIdle(page, after, timeout = 120000) {
   }
 }
 
+// Types a key script (\r and \\ the only escapes) on the page's keyboard, as a
+// person would, and waits until the program has read it all and waits again.
+export async function typeKeys(page, keys, timeout = 120000) {
+  for (let i = 0; i < keys.length; i++) {
+    if (keys[i] !== '\\') {
+      await page.keyboard.press(keys[i]);
+    } else if (keys[++i] === 'r') {
+      await page.keyboard.press('Enter');
+    } else if (keys[i] === '\\') {
+      await page.keyboard.press('\\');
+    } else {
+      throw new Error(`typeKeys: no key for \\${keys[i]}`);
+    }
+  }
+  // A key handed to a waiting program makes it run at once, so idle now
+  // means every key has been read.
+  await waitIdle(page, -1, timeout);
+}
+
 // The canvas as RGB triples.
 export async function canvasPixels(page) {
   const b64 = await page.evaluate(() => {

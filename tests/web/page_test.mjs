@@ -7,13 +7,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {
   args, canvasPixels, copyDir, differences, launch, nativeScreen, openAt, run, scratchDir, serve,
-  virtualClock, waitIdle,
+  typeKeys, virtualClock, waitIdle,
 } from './harness.mjs';
 
 const opt = args();
 
 // The screens of the two builds for the same key script (key-script
-// notation, as --keys takes it).
+// notation, as --keys takes it); a third item is typed on the page after the
+// address's keys (the entry program takes no keys from the address).
 const kScreens = [
   ['the menu', ''],
   ['all of California', 'AC'],
@@ -26,7 +27,7 @@ const kScreens = [
   ['a nonstop playback of JUN92 over LN', 'LNEFJUN92\\r'],
   ['ALL played nonstop (the months read as they come: no threads)', 'ACEFALL\\r'],
   ['a refused month, asked again', 'ACEFJUNE\\r'],
-  ['the entry program and back, in process', 'EQq\\rYAC'],
+  ['the entry program and back, in process', 'EQ', 'q\\rYAC'],
 ];
 
 async function withPage(body, { virtual = true } = {}) {
@@ -46,11 +47,13 @@ async function withPage(body, { virtual = true } = {}) {
 async function screens() {
   const scratch = scratchDir('screens');
   await withPage(async (page, url) => {
-    await run(kScreens.map(([name, keys]) => [name, async () => {
-      const native = nativeScreen(opt.bin, opt.data, keys, scratch);
+    await run(kScreens.map(([name, keys, typed = '']) => [name, async () => {
+      const native = nativeScreen(opt.bin, opt.data, keys + typed, scratch);
       await openAt(page, url, keys);
+      if (typed) await typeKeys(page, typed);
       const diff = differences(await canvasPixels(page), native);
       assert.equal(diff, null, diff);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), '');
     }]));
   });
   fs.rmSync(scratch, { recursive: true, force: true });
@@ -82,25 +85,37 @@ async function pause() {
   }, { virtual: false });
 }
 
-// EQ, one event entered into a month file, Y, the month played back; then
-// the file is still there after a reload.
+// A link that would enter an event enters nothing: the entry program waits
+// for a person. Then a person enters one, Y, the month played back; the
+// file is still there after a reload.
 async function entry() {
   const scratch = scratchDir('entry');
   const home = copyDir(opt.data, path.join(scratch, 'home'));
   const event = '01\\r1300\\r4.5\\r117\\r0\\r0\\r34\\r30\\r0\\r';
-  const enter = `EQC:\\\\QUAVIS\\\\EQJAN96\\r${event}99\\rY`;
+  const enter = `C:\\\\QUAVIS\\\\EQJAN96\\r${event}99\\rY`;
   const play = 'ACEFJAN96\\r';
   const pristine = nativeScreen(opt.bin, opt.data, play, scratch);
-  const entered = nativeScreen(opt.bin, home, enter + play, scratch);
+  const asking = nativeScreen(opt.bin, opt.data, 'EQ', scratch);
+  const entered = nativeScreen(opt.bin, home, 'EQ' + enter + play, scratch);
   const replayed = nativeScreen(opt.bin, home, play, scratch);
+  const stored = (page) => page.evaluate(() =>
+    Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
   await withPage(async (page, url) => {
     await run([
       ['the native event is on the native screen', async () => {
         assert.notEqual(differences(entered, pristine), null);
         assert.equal(differences(replayed, entered), null);
       }],
-      ['EQ, an event, Y: it appears in the playback', async () => {
-        await openAt(page, url, enter + play);
+      ['a link with EQ, an event and Y stores nothing and waits at the first question', async () => {
+        await openAt(page, url, 'EQ' + enter + play);
+        await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
+        assert.deepEqual(await stored(page), []);
+        const diff = differences(await canvasPixels(page), asking);
+        assert.equal(diff, null, diff);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /keys in the address stop here/);
+      }],
+      ['then a person types the event, Y: it appears in the playback', async () => {
+        await typeKeys(page, enter + play);
         const diff = differences(await canvasPixels(page), entered);
         assert.equal(diff, null, diff);
         await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
@@ -111,9 +126,7 @@ async function entry() {
         assert.equal(diff, null, diff);
       }],
       ['the browser keeps that file alone; the bundle stays underneath', async () => {
-        const stored = await page.evaluate(() =>
-          Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
-        assert.deepEqual(stored, ['EQJAN96.DAT']);
+        assert.deepEqual(await stored(page), ['EQJAN96.DAT']);
       }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
