@@ -3,7 +3,8 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xauth
+PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xauth \
+  libexpat1-dev libsimdjson-dev
 
 .PHONY: all deps build run test test-sanitize bench clean
 
@@ -17,7 +18,7 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -qq $$missing; \
 	fi
 
 $(BUILD)/CMakeCache.txt:

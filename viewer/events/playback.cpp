@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,7 @@ constexpr const char* kSpeedQuestion =
     "ENTER 1-5 (SECONDS) 0 FOR KEY CONTROL.(USE ALT. KEY),(F) FOR NONSTOP";
 constexpr const char* kMonthQuestion = "WHAT MONTH & YEAR ? EXAMPLE JAN94 OR ALL:";
 constexpr int kAnswerColumn = 70;
+constexpr std::string_view kDosHome = "C:\\QUAVIS\\";
 
 // The gaps between the stated bounds go to the class below; magnitudes
 // under 1 (and a "?" read as 0) to class 1, everything from 9 up to class 9.
@@ -97,21 +100,44 @@ int AskSpeed(Console& con) {
   }
 }
 
+// What the month question chose: ALL, or one month's file and caption.
+struct MonthToPlay {
+  bool all = false;
+  std::string file;  // C:\QUAVIS\EQJAN94.DAT
+  std::string caption;
+};
+
+// A month the table does not list plays when its file is there: the
+// months a user imported beyond January 1992 to January 1996.
+std::optional<MonthToPlay> ChooseMonth(std::string_view reply) {
+  if (const auto choice = ParseMonthChoice(reply)) {
+    if (choice->all) return MonthToPlay{true, {}, {}};
+    const Month& month = MonthTable()[static_cast<size_t>(choice->index)];
+    return MonthToPlay{false, std::string(month.file), std::string(month.caption_alone)};
+  }
+  const auto code = ParseMonthCode(reply);
+  if (!code) return std::nullopt;
+  std::string file = std::string(kDosHome) + MonthFileName(*code);
+  std::error_code ec;
+  if (!std::filesystem::exists(ResolveDosPath(file), ec)) return std::nullopt;
+  return MonthToPlay{false, std::move(file), MonthCaption(*code)};
+}
+
 // A refused reply gets the question again over the old line, not blanked.
-MonthChoice AskMonth(Console& con, std::string& reply) {
+MonthToPlay AskMonth(Console& con, std::string& reply) {
   con.EraseToCursor();
   for (;;) {
     con.LocateCursor(1, 1);
     con.PrintText(kMonthQuestion, false);
     con.LocateCursor(1, kAnswerColumn);
     reply = con.InputLine();
-    if (const auto choice = ParseMonthChoice(reply)) return *choice;
+    if (auto chosen = ChooseMonth(reply)) return std::move(*chosen);
     con.Beep();
   }
 }
 
-void Report(Console& con, std::string_view what, const Month& month) {
-  ReportFileError(con, what, month.file.substr(month.file.find_last_of('\\') + 1));
+void Report(Console& con, std::string_view what, std::string_view file) {
+  ReportFileError(con, what, file.substr(file.find_last_of('\\') + 1));
 }
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
@@ -201,11 +227,11 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
-void PlayMonth(Console& con, const Month& month, std::string_view caption, int wait) {
+void PlayMonth(Console& con, std::string_view file, std::string_view caption, int wait) {
   std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(month.file), &error);
+  auto reader = EventReader::Open(ResolveDosPath(file), &error);
   if (!reader) {
-    Report(con, error, month);
+    Report(con, error, file);
     return;
   }
   con.EraseToCursor();
@@ -215,7 +241,7 @@ void PlayMonth(Console& con, const Month& month, std::string_view caption, int w
       case ReadResult::kEnd:
         return;
       case ReadResult::kCutShort:
-        Report(con, "Input past end of file", month);
+        Report(con, "Input past end of file", file);
         return;
       case ReadResult::kRecord:
         ShowEvent(con, event, caption);
@@ -230,14 +256,12 @@ void PlayMonth(Console& con, const Month& month, std::string_view caption, int w
 void PlotEvents(Console& con, std::string& reply) {
   ShowLegend(con);
   const int wait = AskSpeed(con);
-  const MonthChoice choice = AskMonth(con, reply);
-  const auto months = MonthTable();
-  if (!choice.all) {
-    const Month& month = months[static_cast<size_t>(choice.index)];
-    PlayMonth(con, month, month.caption_alone, wait);
+  const MonthToPlay chosen = AskMonth(con, reply);
+  if (!chosen.all) {
+    PlayMonth(con, chosen.file, chosen.caption, wait);
     return;
   }
-  for (const Month& month : months) PlayMonth(con, month, month.caption, wait);
+  for (const Month& month : MonthTable()) PlayMonth(con, month.file, month.caption, wait);
 }
 
 }  // namespace quavis

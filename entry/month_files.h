@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "common/eventfile.h"
+#include "entry/catalog_event.h"
+
+namespace quavis {
+
+// The monthly event files EQ<MON><YY>.DAT of the installation directory that
+// an import appends to, any month of any year. Two-digit years give 1200
+// names, so a catalog of more than a century has months that would share a
+// file: the month that reaches a name first keeps it, the others are refused.
+// Files stay open while the process may hold them (else the longest unused
+// is closed); each is synced as it is closed, and Close closes every one,
+// several at a time.
+class MonthFiles {
+ public:
+  enum class Result { kWritten, kCollides, kFailed };
+
+  MonthFiles() = default;
+  MonthFiles(const MonthFiles&) = delete;
+  MonthFiles& operator=(const MonthFiles&) = delete;
+
+  // Appends one whole record to the file of the event's month; on failure,
+  // error names the reason and the file.
+  Result Append(const UtcMinute& time, const EventOut& event, std::string* error);
+  bool Close(std::string* error);
+
+  // Events appended, by calendar month (year * 12 + month - 1).
+  const std::map<int, long>& per_month() const { return per_month_; }
+  // Calendar months refused because another century's month kept their file.
+  const std::set<int>& collided() const { return collided_; }
+
+ private:
+  static constexpr int kNames = 1200;
+
+  struct Slot {
+    int owner = -1;  // calendar month that keeps this name
+    std::filesystem::path path;
+    std::optional<EventWriter> writer;
+    long last_use = 0;
+  };
+
+  bool OpenSlot(Slot& slot, std::string* error);
+  bool CloseSlot(Slot& slot, std::string* error);
+  std::filesystem::path PathOf(const std::string& file);
+
+  std::array<Slot, kNames> slots_;
+  // The home's event files by their name in capitals, listed once: looking
+  // each new name up in a growing directory would cost a listing apiece.
+  std::optional<std::map<std::string, std::filesystem::path>> existing_;
+  int max_open_ = 0;
+  int open_ = 0;
+  long clock_ = 0;
+  std::map<int, long> per_month_;
+  std::set<int> collided_;
+};
+
+// The file of a calendar month (year * 12 + month - 1), "EQOCT99.DAT".
+std::string MonthFileOf(int calendar_month);
+
+}  // namespace quavis
