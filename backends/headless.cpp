@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "common/console.h"
 #include "common/keyscript.h"
 
 namespace quavis {
@@ -18,11 +17,11 @@ std::vector<KeyEvent> ParseOrThrow(std::string_view script) {
 
 HeadlessBackend::HeadlessBackend(std::string_view script) : keys_(ParseOrThrow(script)) {}
 
-std::optional<KeyEvent> HeadlessBackend::NextKey(double timeout_s) {
-  if (next_ < keys_.size()) return keys_[next_++];
-  if (timeout_s < 0) throw ProgramEnd{0};
+InputEvent HeadlessBackend::NextKey(double timeout_s) {
+  if (next_ < keys_.size()) return InputEvent::Key(keys_[next_++]);
+  if (timeout_s < 0) return InputEvent::End(0);
   clock_ += timeout_s;
-  return std::nullopt;
+  return InputEvent::Timeout();
 }
 
 std::string HeadlessBackend::RemainingScript() const { return EncodeKeyScript(keys_, next_); }

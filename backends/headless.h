@@ -8,15 +8,16 @@
 namespace quavis {
 
 // Memory only: keys from a script, a virtual clock, beeps counted. Waiting
-// for a key with the script used up ends the program (ProgramEnd{0}).
+// for a key without a time limit once the script is used up is the end of
+// input, with status 0.
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(std::vector<KeyEvent> keys) : keys_(std::move(keys)) {}
   // Parses the key-script notation; throws std::invalid_argument on a bad one.
   explicit HeadlessBackend(std::string_view script);
 
-  void Present(const Console&) override {}
-  std::optional<KeyEvent> NextKey(double timeout_s) override;
+  void Present(const Frame&) override {}
+  InputEvent NextKey(double timeout_s) override;
   double Now() override { return clock_; }
   void Tone() override { ++tones_; }
   std::string RemainingScript() const override;

@@ -12,16 +12,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
-#include "common/console.h"
+#include "common/frame.h"
 
 namespace quavis {
 
 namespace {
 
-constexpr int kRows = Console::kRows;
-constexpr int kColumns = Console::kColumns;
+constexpr int kRows = Frame::kRows;
+constexpr int kColumns = Frame::kColumns;
 
 // What the signal handlers and atexit need to put the terminal back.
 struct termios g_saved;
@@ -99,8 +100,15 @@ class TerminalBackend : public Backend {
     return true;
   }
 
-  void Present(const Console& console) override {
-    last_console_ = &console;
+  void Present(const Frame& given) override {
+    // Kept whole: a resize during a key wait draws the screen again.
+    if (&given != &last_) {
+      std::copy(given.cells.begin(), given.cells.end(), last_cells_.begin());
+      std::copy(given.cell_colours.begin(), given.cell_colours.end(), last_colours_.begin());
+      last_ = Frame{{}, last_cells_, last_colours_, given.cursor_row, given.cursor_column};
+      has_frame_ = true;
+    }
+    const Frame& frame = last_;
     int rows = kRows, cols = kColumns;
     struct winsize ws;
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -108,7 +116,7 @@ class TerminalBackend : public Backend {
       cols = std::min<int>(ws.ws_col, kColumns);
     }
     // A short terminal shows the rows that end at the cursor.
-    const int top = std::max(0, console.CursorRow() - rows);
+    const int top = std::max(0, frame.cursor_row - rows);
     if (rows != rows_ || cols != cols_ || top != top_) {
       rows_ = rows;
       cols_ = cols;
@@ -122,9 +130,9 @@ class TerminalBackend : public Backend {
       const int row = r + top_;
       bool placed = false;
       for (int c = 1; c <= cols_; ++c) {
-        char ch = console.CellChar(row, c);
+        char ch = frame.Cell(row, c);
         if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = ' ';
-        const int colour = ch == ' ' ? -1 : console.CellColour(row, c);
+        const int colour = ch == ' ' ? -1 : frame.CellColour(row, c);
         const size_t cell = static_cast<size_t>(row - 1) * kColumns + (c - 1);
         if (shadow_char_[cell] == ch && shadow_colour_[cell] == colour) {
           placed = false;
@@ -143,13 +151,13 @@ class TerminalBackend : public Backend {
         out_ += ch;
       }
     }
-    const int cursor_row = std::clamp(console.CursorRow() - top_, 1, rows_);
-    const int cursor_col = std::clamp(console.CursorColumn(), 1, cols_);
+    const int cursor_row = std::clamp(frame.cursor_row - top_, 1, rows_);
+    const int cursor_col = std::clamp(frame.cursor_column, 1, cols_);
     out_ += "\x1b[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_col) + "H";
     Flush();
   }
 
-  std::optional<KeyEvent> NextKey(double timeout_s) override {
+  InputEvent NextKey(double timeout_s) override {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, timeout_s));
     for (;;) {
@@ -160,15 +168,16 @@ class TerminalBackend : public Backend {
             std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
       }
       const int byte = ReadByte(ms);
-      if (byte == kTimeout) return std::nullopt;
+      if (byte == kTimeout) return InputEvent::Timeout();
+      if (byte == kHungUp) return InputEvent::End(1);
       if (byte == kInterrupted) {
-        if (g_resized && last_console_) {
+        if (g_resized && has_frame_) {
           g_resized = 0;
-          Present(*last_console_);
+          Present(last_);
         }
         continue;
       }
-      if (const auto key = Translate(byte)) return key;
+      if (const auto event = Translate(byte)) return *event;
     }
   }
 
@@ -178,9 +187,13 @@ class TerminalBackend : public Backend {
 
   void Tone() override { WriteAll("\a", 1); }
 
+  std::string RemainingScript() const override { return {}; }
+  bool Scripted() const override { return false; }
+
  private:
   static constexpr int kTimeout = -1;
   static constexpr int kInterrupted = -2;
+  static constexpr int kHungUp = -3;  // the terminal went away
 
   // One byte from the keyboard, waiting at most ms (negative: no limit).
   int ReadByte(int ms) {
@@ -189,26 +202,26 @@ class TerminalBackend : public Backend {
     const int ready = ::poll(&pfd, 1, ms);
     if (ready < 0) {
       if (errno == EINTR) return kInterrupted;
-      throw ProgramEnd{1};
+      return kHungUp;
     }
     if (ready == 0) return kTimeout;
     unsigned char b;
     const ssize_t n = ::read(STDIN_FILENO, &b, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return kInterrupted;
-    if (n <= 0) throw ProgramEnd{1};  // the terminal went away
+    if (n <= 0) return kHungUp;
     return b;
   }
 
-  std::optional<KeyEvent> Translate(int byte) {
+  std::optional<InputEvent> Translate(int byte) {
     switch (byte) {
       case '\r':
       case '\n':
-        return KeyEvent{'\r'};
+        return InputEvent::Key({'\r'});
       case 127:
       case 8:
-        return KeyEvent{'\b'};
+        return InputEvent::Key({'\b'});
       case 3:  // Ctrl-C with signals off: end as an interrupt would
-        throw ProgramEnd{130};
+        return InputEvent::End(130);
       case 27: {
         const int next = ReadByte(30);
         if (next == '[' || next == 'O') {
@@ -219,16 +232,16 @@ class TerminalBackend : public Backend {
           return std::nullopt;
         }
         if (next >= 0) pending_ = next;
-        return KeyEvent{'\x1b'};
+        return InputEvent::Key({'\x1b'});
       }
       default:
         break;
     }
     if (byte >= 0x80) {
       // One mark for a character beyond ASCII; its continuation bytes vanish.
-      return byte >= 0xc0 ? std::optional<KeyEvent>(KeyEvent{'?'}) : std::nullopt;
+      return byte >= 0xc0 ? std::optional<InputEvent>(InputEvent::Key({'?'})) : std::nullopt;
     }
-    return KeyEvent{static_cast<char>(byte)};
+    return InputEvent::Key({static_cast<char>(byte)});
   }
 
   void Flush() {
@@ -243,7 +256,10 @@ class TerminalBackend : public Backend {
   int rows_ = 0, cols_ = 0, top_ = -1;
   int colour_ = -1;
   int pending_ = -1;
-  const Console* last_console_ = nullptr;
+  std::array<char, kRows * kColumns> last_cells_{};
+  std::array<uint8_t, kRows * kColumns> last_colours_{};
+  Frame last_;
+  bool has_frame_ = false;
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <deque>
 #include <optional>
 
-#include "common/console.h"
 #include "common/keyscript.h"
 #include "common/raster.h"
 
@@ -95,12 +94,13 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  void Present(const Console& console) override {
+  void Present(const Frame& frame) override {
     Pump();
+    if (closed_) return;
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    const uint8_t* src = console.framebuffer().data();
+    const uint8_t* src = frame.pixels.data();
     for (int y = 0; y < kScreenH; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       for (int x = 0; x < kScreenW; ++x) row[x] = argb_[*src++ & 15];
@@ -110,20 +110,22 @@ class SdlBackend final : public Backend {
     Redraw();
   }
 
-  std::optional<KeyEvent> NextKey(double timeout_s) override {
+  InputEvent NextKey(double timeout_s) override {
     Pump();
     const double deadline = Now() + timeout_s;
-    while (pending_.empty()) {
+    while (pending_.empty() && !closed_) {
       double left = -1;
       if (timeout_s >= 0) {
         left = deadline - Now();
-        if (left <= 0) return std::nullopt;
+        if (left <= 0) return InputEvent::Timeout();
       }
       WaitAndPump(left);
     }
+    // A closed window ends the input before any key still queued.
+    if (closed_) return InputEvent::End(0);
     const KeyEvent ev = pending_.front();
     pending_.pop_front();
-    return ev;
+    return InputEvent::Key(ev);
   }
 
   double Now() override {
@@ -148,6 +150,8 @@ class SdlBackend final : public Backend {
   std::string RemainingScript() const override {
     return EncodeKeyScript(std::vector<KeyEvent>(pending_.begin(), pending_.end()));
   }
+
+  bool Scripted() const override { return false; }
 
  private:
   enum class Audio { kUnopened, kOpen, kNoDevice, kNoSubsystem };
@@ -237,13 +241,11 @@ class SdlBackend final : public Backend {
     }
   }
 
-  // Handles every event that has arrived; ends the program once the window
-  // has been closed.
+  // Handles every event that has arrived.
   void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    if (closed_) throw ProgramEnd{0};
-    if (needs_redraw_ && has_frame_) Redraw();
+    if (needs_redraw_ && has_frame_ && !closed_) Redraw();
   }
 
   // Waits up to seconds (negative: no limit) for an event, then pumps.

@@ -26,7 +26,7 @@ ScreenRect FitScreen(int w, int h);
 
 // A window showing the framebuffer integer-scaled, the keyboard, the clock
 // and the speaker. Returns nullptr with the reason in error when no window
-// can be opened (no display). Closing the window ends the program.
+// can be opened (no display). Closing the window ends the input (status 0).
 std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error);
 
 }  // namespace quavis

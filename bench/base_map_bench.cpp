@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "backends/headless.h"
+#include "bench/bench_host.h"
 #include "common/console.h"
 #include "viewer/shell/base_map.h"
 #include "viewer/shell/shell_state.h"
@@ -19,7 +20,8 @@ void AllOfCalifornia(Console& con) {
 
 void BM_DrawBaseMapAllOfCalifornia(benchmark::State& state) {
   HeadlessBackend backend("");
-  Console con(backend);
+  ExecHost host = HostAt(".");
+  Console con(backend, host);
   con.SetViewPort(1, 33, 638, 478, 14);
   const ShellState shell;
   for (auto _ : state) {
@@ -34,7 +36,8 @@ BENCHMARK(BM_DrawBaseMapAllOfCalifornia)->Unit(benchmark::kMicrosecond);
 
 void BM_StateOutlineOnly(benchmark::State& state) {
   HeadlessBackend backend("");
-  Console con(backend);
+  ExecHost host = HostAt(".");
+  Console con(backend, host);
   con.SetViewPort(1, 33, 638, 478, 14);
   ShellState shell;
   shell.command_key = "O";

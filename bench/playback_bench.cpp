@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "backends/headless.h"
+#include "bench/bench_host.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/eventfile.h"
@@ -56,10 +57,9 @@ class ScratchHome {
 
 // The records of every month of a home, as ALL would read them.
 long CountEvents(const fs::path& home) {
-  SetHome(home);
   long n = 0;
   for (const Month& m : MonthTable()) {
-    auto reader = EventReader::Open(ResolveDosPath(m.file), nullptr);
+    auto reader = EventReader::Open(ResolveDosPath(home, m.file), nullptr);
     if (!reader) continue;
     EventRecord r;
     while (reader->Next(r) == ReadResult::kRecord) ++n;
@@ -73,8 +73,7 @@ const ScratchHome* ImportedHome() {
   static bool made = false;
   if (!std::exchange(made, true) && !g_catalog.empty()) {
     const ScratchHome* h = &home.emplace();
-    SetHome(h->path());
-    const auto result = ImportCatalog(g_catalog, std::nullopt);
+    const auto result = ImportCatalog(h->path(), g_catalog, std::nullopt);
     if (result.failure != ImportResult::Failure::kNone) {
       std::cerr << "import failed: " << result.error << "\n";
       std::exit(1);
@@ -119,11 +118,11 @@ const ScratchHome* OneMonthHome() {
 // the month from a script.
 void Play(benchmark::State& state, const fs::path& home, const char* keys) {
   const long events = CountEvents(home);
-  SetHome(home);
+  ExecHost host = HostAt(home);
   for (auto _ : state) {
     state.PauseTiming();
     auto backend = std::make_unique<HeadlessBackend>(keys);
-    auto con = std::make_unique<Console>(*backend);
+    auto con = std::make_unique<Console>(*backend, host);
     SetMapArea(*con);
     con->SetWorldWindow(-125, 42.5f, -113, 32);
     std::string reply;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "backends/headless.h"
+#include "bench/bench_host.h"
 #include "common/console.h"
-#include "common/dospath.h"
 #include "viewer/shell/shell.h"
 
 extern char** environ;
@@ -23,7 +23,8 @@ void MapArea(Console& con) {
 
 void BM_FillWholeMapArea(benchmark::State& state) {
   HeadlessBackend backend("");
-  Console con(backend);
+  ExecHost host = HostAt(".");
+  Console con(backend, host);
   MapArea(con);
   int colour = 1;
   for (auto _ : state) {
@@ -37,7 +38,8 @@ BENCHMARK(BM_FillWholeMapArea)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandLinesAcross(benchmark::State& state) {
   HeadlessBackend backend("");
-  Console con(backend);
+  ExecHost host = HostAt(".");
+  Console con(backend, host);
   MapArea(con);
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> lat(32, 42.5f);
@@ -52,7 +54,8 @@ BENCHMARK(BM_ThousandLinesAcross)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandSmallCircles(benchmark::State& state) {
   HeadlessBackend backend("");
-  Console con(backend);
+  ExecHost host = HostAt(".");
+  Console con(backend, host);
   MapArea(con);
   std::mt19937 rng(2);
   std::uniform_real_distribution<float> lon(-124, -114), lat(33, 41);
@@ -66,10 +69,10 @@ void BM_ThousandSmallCircles(benchmark::State& state) {
 BENCHMARK(BM_ThousandSmallCircles)->Unit(benchmark::kMicrosecond);
 
 void BM_StartToMenuAndExitInProcess(benchmark::State& state) {
-  SetHome(QUAVIS_SOURCE_DIR "/data");
+  ExecHost host = HostAt(QUAVIS_SOURCE_DIR "/data");
   for (auto _ : state) {
     HeadlessBackend backend("QQ");
-    Console con(backend);
+    Console con(backend, host);
     ShellState shell;
     try {
       RunViewer(con, shell);

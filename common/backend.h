@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-namespace quavis {
+#include "common/frame.h"
 
-class Console;
+namespace quavis {
 
 // One key press as the programs see it. A lone Shift or Alt press carries
 // no character: it ends a pause and leaves nothing to read.
@@ -15,18 +14,32 @@ struct KeyEvent {
   bool modifier_only = false;
 };
 
+// What a wait for a key brings: a key, the end of the time given, or the end
+// of all input (the window was closed, the terminal hung up, the script ran
+// out). At the end the backend names the exit status; the console ends the
+// program.
+struct InputEvent {
+  enum class Kind { kKey, kTimeout, kEnd };
+  Kind kind = Kind::kTimeout;
+  KeyEvent key;
+  int status = 0;  // kEnd only
+
+  static InputEvent Key(KeyEvent key) { return {Kind::kKey, key, 0}; }
+  static InputEvent Timeout() { return {}; }
+  static InputEvent End(int status) { return {Kind::kEnd, {}, status}; }
+};
+
 // What a display/keyboard/clock/speaker must provide. The console calls it
 // only when it waits, and at a bounded rate while it draws without waiting.
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Show the current framebuffer and text grid.
-  virtual void Present(const Console& console) = 0;
+  // Show the screen.
+  virtual void Present(const Frame& frame) = 0;
 
-  // The next key event, waiting at most timeout_s seconds (negative: no limit).
-  // Returns nothing on timeout.
-  virtual std::optional<KeyEvent> NextKey(double timeout_s) = 0;
+  // The next input, waiting at most timeout_s seconds (negative: no limit).
+  virtual InputEvent NextKey(double timeout_s) = 0;
 
   // Monotonic seconds.
   virtual double Now() = 0;
@@ -34,12 +47,13 @@ class Backend {
   // One short tone.
   virtual void Tone() = 0;
 
-  // The key events not yet delivered, in key-script notation, so a
-  // program that replaces itself can hand them on. Empty for live input.
-  virtual std::string RemainingScript() const { return {}; }
+  // The key events not yet delivered, in key-script notation, so that the
+  // program started next can take them on. Empty for live input.
+  virtual std::string RemainingScript() const = 0;
 
-  // True when keys come from a script rather than a person.
-  virtual bool Scripted() const { return false; }
+  // True when keys come from a script rather than a person: the console
+  // then does not look for keys typed during long drawing.
+  virtual bool Scripted() const = 0;
 };
 
 }  // namespace quavis

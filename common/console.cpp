@@ -1,7 +1,5 @@
 #include "common/console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -9,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/dospath.h"
 #include "common/font.h"
 #include "common/numform.h"
 
@@ -30,7 +27,7 @@ constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
 
 }  // namespace
 
-Console::Console(Backend& backend) : backend_(backend) {
+Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) {
   cells_.fill(' ');
   cell_colours_.fill(0);
 }
@@ -203,10 +200,18 @@ KeyEvent Console::WaitKey() {
   }
   for (;;) {
     Present();
-    const auto ev = backend_.NextKey(-1);
-    if (ev && !ev->modifier_only) return *ev;
+    const InputEvent ev = backend_.NextKey(-1);
+    if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
+    if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) return ev.key;
   }
 }
+
+void Console::Keep(const InputEvent& ev) {
+  if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+}
+
+void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
 
 std::string Console::ReadKeys(int n) {
   std::string keys;
@@ -254,17 +259,16 @@ float Console::InputNumber(std::string_view prompt) {
 void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
-    const auto ev = backend_.NextKey(-1);
-    if (ev && !ev->modifier_only) typed_.push_back(ev->ch);
+    Keep(backend_.NextKey(-1));
     return;
   }
   const double deadline = backend_.Now() + seconds;
   for (;;) {
     const double left = deadline - backend_.Now();
     if (left <= 0) return;
-    const auto ev = backend_.NextKey(left);
-    if (ev) {
-      if (!ev->modifier_only) typed_.push_back(ev->ch);
+    const InputEvent ev = backend_.NextKey(left);
+    if (ev.kind != InputEvent::Kind::kTimeout) {
+      Keep(ev);
       return;
     }
   }
@@ -276,29 +280,10 @@ void Console::Beep() {
 }
 
 bool Console::RunProgram(std::string_view dos_path, std::string* error) {
-  std::filesystem::path path = ResolveDosPath(dos_path);
-  // The DOS program names stand for the sibling executables of this one.
-  std::string leaf = path.filename().string();
-  std::transform(leaf.begin(), leaf.end(), leaf.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  if (leaf == "SEISIN.EXE" || leaf == "QUAVIS.EXE") {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string name = leaf.substr(0, leaf.size() - 4);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    path = (ec ? std::filesystem::path(".") : self.parent_path()) / name;
-  }
-  if (::access(path.c_str(), X_OK) != 0) {
-    if (error) {
-      const bool exists = ::access(path.c_str(), F_OK) == 0;
-      *error = std::string(exists ? "Path/File access error: " : "File not found: ") +
-               std::filesystem::path(dos_path.substr(dos_path.find_last_of("\\/") + 1)).string();
-    }
-    return false;
-  }
+  std::optional<std::string> program = host_.Find(dos_path, error);
+  if (!program) return false;
   Present();
-  throw ProgramReplace{path.string()};
+  throw ProgramReplace{std::move(*program)};
 }
 
 void Console::EndProgram(int status) {
@@ -306,8 +291,13 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+Frame Console::frame() const {
+  return {std::span<const uint8_t>(fb_.data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+          cell_colours_, cursor_row_, cursor_col_};
+}
+
 void Console::Present() {
-  backend_.Present(*this);
+  backend_.Present(frame());
   last_present_ = backend_.Now();
 }
 
@@ -316,8 +306,9 @@ void Console::Tick() {
   if (now - last_present_ < 1.0 / 60) return;
   Present();
   if (backend_.Scripted()) return;
-  while (const auto ev = backend_.NextKey(0)) {
-    if (!ev->modifier_only) typed_.push_back(ev->ch);
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
   }
 }
 

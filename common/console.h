@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "common/backend.h"
+#include "common/frame.h"
 #include "common/geometry.h"
+#include "common/host.h"
 #include "common/raster.h"
 
 namespace quavis {
@@ -17,10 +19,10 @@ struct ProgramEnd {
   int status = 0;
 };
 
-// Thrown by RunProgram once the other executable is known to exist; main
-// replaces the process with it.
+// Thrown by RunProgram once the host has found the other program; the
+// runner hands over to it through the host once this one has unwound.
 struct ProgramReplace {
-  std::string executable;
+  std::string program;  // as the host's Find gave it
 };
 
 // The screen and input services: a 640x480 16-colour framebuffer, the 80x30
@@ -29,14 +31,15 @@ struct ProgramReplace {
 // works on memory; the backend is called only to wait, show and sound.
 class Console {
  public:
-  static constexpr int kWidth = Framebuffer::kWidth;
-  static constexpr int kHeight = Framebuffer::kHeight;
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 30;
+  static constexpr int kWidth = Frame::kWidth;
+  static constexpr int kHeight = Frame::kHeight;
+  static constexpr int kColumns = Frame::kColumns;
+  static constexpr int kRows = Frame::kRows;
   static constexpr int kCellWidth = 8;
   static constexpr int kCellHeight = 16;
 
-  explicit Console(Backend& backend);
+  // The host gives the installation directory and starts the other program.
+  Console(Backend& backend, Host& host);
 
   // --- screen ---
   void ClearScreen();
@@ -78,10 +81,12 @@ class Console {
   void Beep();
 
   // --- programs ---
-  // Replaces this program with the executable a C:\QUAVIS\ name stands
-  // for. Returns false with a message in error when it cannot be started.
+  // Replaces this program with the one a C:\QUAVIS\ name stands for.
+  // Returns false with a message in error when it cannot be started.
   bool RunProgram(std::string_view dos_path, std::string* error);
   [[noreturn]] void EndProgram(int status = 0);
+  // The installation directory that stands for C:\QUAVIS\.
+  const std::filesystem::path& home() const { return host_.Home(); }
 
   // Lets the backend show progress during long drawing without waits, at
   // most about 60 times a second.
@@ -90,6 +95,8 @@ class Console {
   void Present();
 
   // --- inspection (backends, dumps, tests) ---
+  // The screen as a backend is shown it.
+  Frame frame() const;
   const Framebuffer& framebuffer() const { return fb_; }
   Framebuffer& framebuffer() { return fb_; }
   char CellChar(int row, int column) const;
@@ -114,8 +121,13 @@ class Console {
   std::string ReadEditedLine();
   // The next typed character, from what is queued or from the backend.
   KeyEvent WaitKey();
+  // Queues a key that arrived during a pause or drawing; ends the program
+  // when the input has ended.
+  void Keep(const InputEvent& event);
+  [[noreturn]] void EndOfInput(int status);
 
   Backend& backend_;
+  Host& host_;
   Framebuffer fb_;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};

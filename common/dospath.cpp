@@ -8,16 +8,11 @@
 namespace quavis {
 
 namespace {
-std::filesystem::path g_home = ".";
-
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
 }  // namespace
-
-void SetHome(const std::filesystem::path& home) { g_home = home; }
-const std::filesystem::path& Home() { return g_home; }
 
 std::filesystem::path DefaultHome(const char* argv0) {
   if (const char* env = std::getenv("QUAVIS_HOME"); env && *env) return env;
@@ -35,7 +30,7 @@ std::filesystem::path DefaultHome(const char* argv0) {
 #endif
 }
 
-std::filesystem::path ResolveDosPath(std::string_view name) {
+std::filesystem::path ResolveDosPath(const std::filesystem::path& home, std::string_view name) {
   static constexpr std::string_view kPrefix = "c:\\quavis\\";
   if (name.size() < kPrefix.size()) return std::filesystem::path(name);
   std::string head = Lower(std::string(name.substr(0, kPrefix.size())));
@@ -44,7 +39,7 @@ std::filesystem::path ResolveDosPath(std::string_view name) {
 
   std::string rest(name.substr(kPrefix.size()));
   std::replace(rest.begin(), rest.end(), '\\', '/');
-  std::filesystem::path result = g_home;
+  std::filesystem::path result = home;
   // Each part is looked up without regard to case, as DOS would.
   for (const auto& part : std::filesystem::path(rest)) {
     const std::string want = Lower(part.string());

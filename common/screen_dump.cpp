@@ -98,7 +98,7 @@ bool WritePng(const Console& console, const std::string& path, std::string* erro
   Chunk(out, "PLTE", plte);
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(h) * (w + 1));
-  const uint8_t* px = console.framebuffer().data();
+  const uint8_t* px = console.frame().pixels.data();
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
     raw.insert(raw.end(), px + static_cast<size_t>(y) * w, px + static_cast<size_t>(y + 1) * w);

@@ -21,8 +21,9 @@ namespace {
 // Takes each event the reader finds to its month's file, or counts why not.
 class ImportSink : public CatalogSink {
  public:
-  ImportSink(ImportReport& report, std::optional<float> min_magnitude)
-      : report_(report), min_magnitude_(min_magnitude) {}
+  ImportSink(const std::filesystem::path& home, ImportReport& report,
+             std::optional<float> min_magnitude)
+      : report_(report), min_magnitude_(min_magnitude), files_(home) {}
 
   bool Take(long number, const CatalogEvent& event) override {
     if (!event.earthquake) return Leave(number, Skip::kNotEarthquake);
@@ -204,7 +205,7 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
 
 }  // namespace
 
-ImportResult ImportCatalog(const std::filesystem::path& catalog,
+ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude) {
   ImportResult result;
   std::string error;
@@ -215,7 +216,7 @@ ImportResult ImportCatalog(const std::filesystem::path& catalog,
     return result;
   }
   result.report.numbered_by_event = *format != CatalogFormat::kDelimited;
-  ImportSink sink(result.report, min_magnitude);
+  ImportSink sink(home, result.report, min_magnitude);
   const ReadEnd end = ReadCatalog(*format, catalog, sink, &error);
   const bool closed = sink.Finish();
   if (end == ReadEnd::kNotThisFormat) {
@@ -242,9 +243,9 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
 int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto options = ParseImportOptions(args, err);
   if (!options) return 2;
-  SetHome(options->home ? *options->home : DefaultHome(nullptr));
-  out << "Importing " << options->file << " into " << Home().string() << '\n';
-  const ImportResult result = ImportCatalog(options->file, options->min_magnitude);
+  const std::filesystem::path into = options->home ? *options->home : DefaultHome(nullptr);
+  out << "Importing " << options->file << " into " << into.string() << '\n';
+  const ImportResult result = ImportCatalog(into, options->file, options->min_magnitude);
   switch (result.failure) {
     case ImportResult::Failure::kNone:
       PrintImportReport(result.report, options->min_magnitude, out);

@@ -44,12 +44,12 @@ struct ImportResult {
 };
 
 // Appends every event of a catalog file to the monthly event file of its
-// month, EQ<MON><YY>.DAT in the installation directory (day, time HHMM in
+// month, EQ<MON><YY>.DAT in the installation directory home (day, time HHMM in
 // UTC, magnitude, longitude, latitude), for any month of any year. The
 // format is taken from the content: QuakeML 1.2, GeoJSON, the ComCat CSV,
 // the FDSN event text format or CSV with a magnitude column. Every file
 // written is synced before this returns.
-ImportResult ImportCatalog(const std::filesystem::path& catalog,
+ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude);
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,

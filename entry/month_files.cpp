@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/dospath.h"
 #include "common/month_table.h"
 
 namespace quavis {
@@ -48,12 +47,12 @@ std::filesystem::path MonthFiles::PathOf(const std::string& file) {
   if (!existing_) {
     existing_.emplace();
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Home(), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(home_, ec)) {
       (*existing_)[Upper(entry.path().filename().string())] = entry.path();
     }
   }
   const auto found = existing_->find(file);
-  return found != existing_->end() ? found->second : Home() / file;
+  return found != existing_->end() ? found->second : home_ / file;
 }
 
 MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& event,

@@ -22,7 +22,7 @@ class MonthFiles {
  public:
   enum class Result { kWritten, kCollides, kFailed };
 
-  MonthFiles() = default;
+  explicit MonthFiles(std::filesystem::path home) : home_(std::move(home)) {}
   MonthFiles(const MonthFiles&) = delete;
   MonthFiles& operator=(const MonthFiles&) = delete;
 
@@ -50,6 +50,7 @@ class MonthFiles {
   bool CloseSlot(Slot& slot, std::string* error);
   std::filesystem::path PathOf(const std::string& file);
 
+  std::filesystem::path home_;
   std::array<Slot, kNames> slots_;
   // The home's event files by their name in capitals, listed once: looking
   // each new name up in a growing directory would cost a listing apiece.

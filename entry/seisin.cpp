@@ -106,7 +106,7 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
-    } else if (auto writer = EventWriter::Open(ResolveDosPath(name), &error)) {
+    } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
       con.ClearScreen();
       return writer;
     }

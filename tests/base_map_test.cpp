@@ -114,7 +114,7 @@ class BaseMapTest : public LayerTest {
   }
 
   HeadlessBackend other_backend{""};
-  Console other{other_backend};
+  Console other{other_backend, host};
 };
 
 TEST_F(BaseMapTest, AllOfCaliforniaFillsTheSeaAndTheBayOnly) {

@@ -4,13 +4,16 @@
 #include "backends/headless.h"
 #include "common/console.h"
 #include "common/keyscript.h"
+#include "tests/test_host.h"
 
 namespace quavis {
 namespace {
 
+testing::TestHost host;
+
 TEST(InputNumber, RefusesRepliesThatAreNotOneNumber) {
   HeadlessBackend backend("abc\r1,2\r--3\r\r 12.5 \r");
-  Console con(backend);
+  Console con(backend, host);
   con.LocateCursor(1, 1);
   EXPECT_FLOAT_EQ(con.InputNumber("LON"), 0) << "an empty reply reads 0";
   EXPECT_FLOAT_EQ(con.InputNumber("LON"), 12.5f);
@@ -28,7 +31,7 @@ TEST(InputNumber, RefusesRepliesThatAreNotOneNumber) {
 
 TEST(InputNumber, AcceptsSignsPointsAndExponents) {
   HeadlessBackend backend("-.5\r+3\r1E3\r2.5d-1\r118.225\r");
-  Console con(backend);
+  Console con(backend, host);
   EXPECT_FLOAT_EQ(con.InputNumber(""), -0.5f);
   EXPECT_FLOAT_EQ(con.InputNumber(""), 3);
   EXPECT_FLOAT_EQ(con.InputNumber(""), 1000);
@@ -38,7 +41,7 @@ TEST(InputNumber, AcceptsSignsPointsAndExponents) {
 
 TEST(InputLine, EchoesAndEditsWithBackspaceAndKeepsTheRow) {
   HeadlessBackend backend("JAX\b\bAN94\r");
-  Console con(backend);
+  Console con(backend, host);
   con.LocateCursor(1, 70);
   EXPECT_EQ(con.InputLine(), "JAN94");
   EXPECT_EQ(con.RowText(1).substr(69, 6), "JAN94 ");
@@ -48,7 +51,7 @@ TEST(InputLine, EchoesAndEditsWithBackspaceAndKeepsTheRow) {
 
 TEST(Pause, AKeyEndsItAndStaysUnread) {
   HeadlessBackend backend("C");
-  Console con(backend);
+  Console con(backend, host);
   con.Pause(5);
   EXPECT_DOUBLE_EQ(backend.clock(), 0) << "the key ended the pause at once";
   EXPECT_EQ(con.ReadKeys(1), "C");
@@ -56,27 +59,27 @@ TEST(Pause, AKeyEndsItAndStaysUnread) {
 
 TEST(Pause, ALoneAltEndsItAndLeavesNothing) {
   HeadlessBackend backend("{alt}X");
-  Console con(backend);
+  Console con(backend, host);
   con.Pause(0);
   EXPECT_EQ(con.ReadKeys(1), "X");
 }
 
 TEST(Pause, WithoutKeysLastsItsTime) {
   HeadlessBackend backend("");
-  Console con(backend);
+  Console con(backend, host);
   con.Pause(2);
   EXPECT_DOUBLE_EQ(backend.clock(), 2);
 }
 
 TEST(Pause, ZeroWaitsForAKeyAndEndsTheScriptWhenNoneIsLeft) {
   HeadlessBackend backend("");
-  Console con(backend);
+  Console con(backend, host);
   EXPECT_THROW(con.Pause(0), ProgramEnd);
 }
 
 TEST(ReadKeys, ShowsNothingAndSkipsLoneModifiers) {
   HeadlessBackend backend("{shift}a\r");
-  Console con(backend);
+  Console con(backend, host);
   con.LocateCursor(1, 75);
   EXPECT_EQ(con.ReadKeys(2), "a\r");
   EXPECT_EQ(con.RowText(1), std::string(80, ' '));
@@ -85,7 +88,7 @@ TEST(ReadKeys, ShowsNothingAndSkipsLoneModifiers) {
 
 TEST(Beep, IsCounted) {
   HeadlessBackend backend("");
-  Console con(backend);
+  Console con(backend, host);
   con.Beep();
   con.Beep();
   EXPECT_EQ(con.beeps(), 2);

@@ -188,7 +188,8 @@ TEST(GridTable, LabelsStayOnTheScreenInCellsOfTheirOwn) {
 // and each parallel label stands on its line's text row or next to it.
 TEST(GridTable, EveryLabelStandsByItsLine) {
   HeadlessBackend backend("");
-  Console con(backend);
+  TestHost host;
+  Console con(backend, host);
   con.SetViewPort(1, 33, 638, 478);
   for (const Entry* e : AllEntries()) {
     SCOPED_TRACE(e->code);
@@ -339,7 +340,7 @@ TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
   EXPECT_EQ(Text(12, 75, 4), "37.8");
 
   HeadlessBackend other_backend("");
-  Console other(other_backend);
+  Console other(other_backend, host);
   other.SetViewPort(1, 33, 638, 478, 14);
   other.SetWorldWindow(-122.55, 37.875, -122.3, 37.65);
   DrawGrids(other, "SF");

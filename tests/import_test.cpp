@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/dospath.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 
@@ -37,7 +36,6 @@ testing::CommandResult Seisin(std::vector<std::string> args, const ScratchDir& s
 
 TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
   ScratchDir home;
-  SetHome(home.path());
   const char* const kHeader =
       "time,latitude,longitude,depth,mag,magType,nst,gap,dmin,rms,net,id,updated,place,type\r\n";
   WriteBytes(home / "query.csv",
@@ -58,7 +56,7 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
                  "1994-01-22T00:00:00Z,nan,-117.0,5,3.1,ml,,,,,ci,x,,here,earthquake\r\n"
                  "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x,,here,earthquake\r\n"
                  "\r\n");
-  const auto result = ImportCatalog(home / "query.csv", std::nullopt);
+  const auto result = ImportCatalog(home.path(), home / "query.csv", std::nullopt);
   ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
   const ImportReport& report = result.report;
   EXPECT_EQ(report.imported, 4);
@@ -88,8 +86,7 @@ TEST(ImportTest, EveryFormatOfTheSameEventsGivesTheSameMonthFiles) {
                {"hector-mine.txt", false, 0}};
   for (const auto& c : cases) {
     ScratchDir home;
-    SetHome(home.path());
-    const auto result = ImportCatalog(Fixture(c.fixture), std::nullopt);
+    const auto result = ImportCatalog(home.path(), Fixture(c.fixture), std::nullopt);
     ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << c.fixture << ": " << result.error;
     const ImportReport& report = result.report;
     EXPECT_EQ(FilesIn(home.path()),
@@ -117,12 +114,11 @@ TEST(ImportTest, EveryFormatOfTheSameEventsGivesTheSameMonthFiles) {
 
 TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
   ScratchDir home;
-  SetHome(home.path());
   WriteBytes(home / "eqjun92.dat", "01,0000, 3 -117  34 ");
   WriteBytes(home / "cat.csv",
              "time,latitude,longitude,depth_km,magnitude,magnitude_type,source\n"
              "1992-06-28T11:57:34.130Z,34.20000,-116.43700,-0.10,7.30,mw,ci3031111\n");
-  const auto result = ImportCatalog(home / "cat.csv", 3.0f);
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", 3.0f);
   ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
   EXPECT_EQ(ReadBytes(home / "eqjun92.dat"),
             "01,0000, 3 -117  34 \r\n28,1157, 7.3 -116.437  34.2 \r\n");
@@ -132,7 +128,6 @@ TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
 // Two-digit years: January 1932 and January 2032 would share EQJAN32.DAT.
 TEST(ImportTest, MonthsOfAnotherCenturyInTheSameFileAreRefusedAndCounted) {
   ScratchDir home;
-  SetHome(home.path());
   WriteBytes(home / "long.csv",
              "time,latitude,longitude,depth_km,magnitude,magnitude_type,source\n"
              "1932-01-02T16:42:43.680Z,33.903,-117.645,6.00,2.73,ml,a\n"

@@ -8,13 +8,14 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
+#include "tests/test_host.h"
 #include "viewer/shell/views.h"
 
 namespace quavis::testing {
 
 class LayerTest : public ::testing::Test {
  protected:
-  LayerTest() : con(backend) {}
+  LayerTest() : host(std::filesystem::path(QUAVIS_SOURCE_DIR) / "data"), con(backend, host) {}
 
   // The map area framed in yellow, and the world window of a view.
   void ShowView(const std::string& code) {
@@ -50,6 +51,7 @@ class LayerTest : public ::testing::Test {
   }
 
   HeadlessBackend backend{""};
+  TestHost host;
   Console con;
 };
 

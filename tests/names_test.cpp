@@ -96,7 +96,8 @@ TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
     const View* view = FindView(code);
     ASSERT_NE(view, nullptr);
     HeadlessBackend backend("");
-    Console con(backend);
+    TestHost host;
+    Console con(backend, host);
     con.SetViewPort(1, 33, 638, 478);
     con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
     for (const PlaceName& name : list->names) {
@@ -180,7 +181,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
 
   auto reference = [&](bool names_first) {
     HeadlessBackend b("");
-    Console c(b);
+    Console c(b, host);
     c.SetViewPort(1, 33, 638, 478, 14);
     c.SetWorldWindow(-122, 36, -114, 32);
     c.SetTextColor(14);

@@ -51,28 +51,27 @@ class EventHome {
 // for what the command bar writes over before the script ends.
 struct Recorder : HeadlessBackend {
   using HeadlessBackend::HeadlessBackend;
-  void Present(const Console& con) override {
-    HeadlessBackend::Present(con);
-    rows.push_back(con.RowText(1));
-    if (keep_frames) frames.push_back(con.framebuffer());
+  void Present(const Frame& frame) override {
+    HeadlessBackend::Present(frame);
+    rows.emplace_back(frame.Row(1));
+    if (keep_frames) frames.emplace_back(frame);
   }
   bool Showed(const std::string& row) const {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
   }
   std::vector<std::string> rows;
   bool keep_frames = false;
-  std::vector<Framebuffer> frames;
+  std::vector<Snapshot> frames;
 };
 
 struct RecordedSession {
   Recorder backend;
+  TestHost host;
   Console con;
   ShellState state;
 
   RecordedSession(std::string_view keys, const std::filesystem::path& home)
-      : backend(keys), con(backend) {
-    SetHome(home);
-  }
+      : backend(keys), host(home), con(backend, host) {}
   RecordedSession& Run() {
     try {
       RunViewer(con, state);
@@ -282,7 +281,7 @@ TEST(Playback, RingsOfAClassSixEventShowThenLeaveBlackCircles) {
     EXPECT_EQ(s.con.framebuffer().At(at.x, at.y + r), 0) << r;
     const bool shown =
         std::any_of(s.backend.frames.begin(), s.backend.frames.end(),
-                    [&](const Framebuffer& f) { return f.At(at.x + r, at.y) == 13; });
+                    [&](const Snapshot& f) { return f.frame().Pixel(at.x + r, at.y) == 13; });
     EXPECT_TRUE(shown) << "ring of " << r << " pixels shown in magenta during its wait";
   }
   EXPECT_EQ(s.con.framebuffer().At(at.x + 32, at.y), 13) << "the class circle stays";
@@ -437,19 +436,21 @@ class LiveKeyboard : public Backend {
   LiveKeyboard(std::string_view typed, char late) : late_(late) {
     for (char c : typed) typed_.push_back({c, false});
   }
-  void Present(const Console&) override { ++presents; }
-  std::optional<KeyEvent> NextKey(double timeout_s) override {
+  void Present(const Frame&) override { ++presents; }
+  InputEvent NextKey(double timeout_s) override {
     if (!typed_.empty()) {
       const KeyEvent k = typed_.front();
       typed_.pop_front();
-      return k;
+      return InputEvent::Key(k);
     }
-    if (timeout_s == 0 && late_ != 0) return KeyEvent{std::exchange(late_, 0), false};
-    if (timeout_s < 0) throw ProgramEnd{0};
-    return std::nullopt;
+    if (timeout_s == 0 && late_ != 0) return InputEvent::Key({std::exchange(late_, 0), false});
+    if (timeout_s < 0) return InputEvent::End(0);
+    return InputEvent::Timeout();
   }
   double Now() override { return now_ += 0.001; }
   void Tone() override {}
+  std::string RemainingScript() const override { return {}; }
+  bool Scripted() const override { return false; }
   long presents = 0;
 
  private:
@@ -466,9 +467,9 @@ TEST(Playback, NonstopShowsProgressAtTheDisplayRateAndGathersKeys) {
   }
   EventHome home;
   home.File("EQJUL95.DAT", file);
-  SetHome(home.path());
   LiveKeyboard keyboard("ACEFJUL95\r", 'G');
-  Console con(keyboard);
+  TestHost host(home.path());
+  Console con(keyboard, host);
   ShellState state;
   try {
     RunViewer(con, state);

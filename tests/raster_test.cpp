@@ -3,13 +3,15 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
+#include "tests/test_host.h"
 
 namespace quavis {
 namespace {
 
 struct Screen : ::testing::Test {
   HeadlessBackend backend{""};
-  Console con{backend};
+  testing::TestHost host;
+  Console con{backend, host};
   int Px(int x, int y) const { return con.framebuffer().At(x, y); }
 };
 

@@ -25,6 +25,7 @@
 #include "common/font.h"
 #include "common/keyscript.h"
 #include "common/raster.h"
+#include "tests/test_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL starts for the desktop session, keeps a buffer to the end.
@@ -255,7 +256,8 @@ TEST_F(SdlSmokeTest, NoWindowWithoutDisplay) {
 TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
   auto backend = Make();
   ASSERT_TRUE(backend);
-  Console console(*backend);
+  testing::TestHost host;
+  Console console(*backend, host);
   console.framebuffer().FillRect(ViewPort{100, 200, 139, 229}, 4);
   console.SetTextColor(14);
   console.LocateCursor(1, 1);
@@ -310,14 +312,14 @@ TEST_F(SdlSmokeTest, InitialKeysComeFirstThenTimeout) {
   ASSERT_TRUE(backend);
   EXPECT_EQ(backend->RemainingScript(), EncodeKeyScript(keys));
   for (const KeyEvent& want : keys) {
-    const auto got = backend->NextKey(0);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->ch, want.ch);
-    EXPECT_EQ(got->modifier_only, want.modifier_only);
+    const InputEvent got = backend->NextKey(0);
+    ASSERT_EQ(got.kind, InputEvent::Kind::kKey);
+    EXPECT_EQ(got.key.ch, want.ch);
+    EXPECT_EQ(got.key.modifier_only, want.modifier_only);
   }
   EXPECT_EQ(backend->RemainingScript(), "");
   const double before = backend->Now();
-  EXPECT_FALSE(backend->NextKey(0.1));
+  EXPECT_EQ(backend->NextKey(0.1).kind, InputEvent::Kind::kTimeout);
   const double waited = backend->Now() - before;
   EXPECT_GE(waited, 0.09);
   EXPECT_LT(waited, 1.0);
@@ -341,10 +343,10 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = c.sym;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    const auto got = backend->NextKey(1.0);
-    ASSERT_TRUE(got) << SDL_GetKeyName(c.sym);
-    EXPECT_EQ(got->ch, c.want.ch) << SDL_GetKeyName(c.sym);
-    EXPECT_EQ(got->modifier_only, c.want.modifier_only) << SDL_GetKeyName(c.sym);
+    const InputEvent got = backend->NextKey(1.0);
+    ASSERT_EQ(got.kind, InputEvent::Kind::kKey) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.ch, c.want.ch) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.modifier_only, c.want.modifier_only) << SDL_GetKeyName(c.sym);
   }
   // Letters arrive as text; a held Shift repeating adds nothing; non-ASCII is dropped.
   SDL_Event repeat{};
@@ -359,24 +361,33 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
               "7");
   SDL_PushEvent(&text);
   std::string typed;
-  while (const auto got = backend->NextKey(0.2)) typed += got->ch;
+  for (InputEvent got = backend->NextKey(0.2); got.kind == InputEvent::Kind::kKey;
+       got = backend->NextKey(0.2)) {
+    typed += got.key.ch;
+  }
   EXPECT_EQ(typed, "a7");
 }
 
+// Closing the window is the end of input, ahead of keys still queued; the
+// console ends the program on it.
 TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
   auto backend = Make({{'x', false}});
   ASSERT_TRUE(backend);
-  Console console(*backend);
+  testing::TestHost host;
+  Console console(*backend, host);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  const InputEvent ev = backend->NextKey(-1);
+  EXPECT_EQ(ev.kind, InputEvent::Kind::kEnd);
+  EXPECT_EQ(ev.status, 0);
+  console.Present();  // showing a closed window is harmless
   try {
-    backend->NextKey(-1);
-    FAIL() << "NextKey returned after the window was closed";
+    console.ReadKeys(1);
+    FAIL() << "a key was read after the window was closed";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
-  EXPECT_THROW(backend->Present(console), ProgramEnd);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "entry/seisin.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,15 +14,15 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
-#include "common/dospath.h"
-#include "entry/seisin.h"
 #include "tests/scratch_dir.h"
+#include "tests/test_host.h"
 
 namespace quavis {
 namespace {
 
 using testing::ReadBytes;
 using testing::ScratchDir;
+using testing::TestHost;
 using testing::WriteBytes;
 
 // Replies in key-script notation, each ended by Enter.
@@ -39,11 +41,12 @@ const std::string kWorkedRecord = "01,1300, 3.5 -118.38  34.183 \r\n";
 struct Seisin {
   ScratchDir home;
   HeadlessBackend backend;
+  TestHost host{home.path()};
   Console con;
   bool ended = false;
   std::string replaced_by;
 
-  explicit Seisin(std::string_view keys) : backend(keys), con(backend) { SetHome(home.path()); }
+  explicit Seisin(std::string_view keys) : backend(keys), con(backend, host) {}
 
   // Runs until the program ends, hands over, or the script is used up.
   Seisin& Run() {
@@ -52,7 +55,7 @@ struct Seisin {
     } catch (const ProgramEnd&) {
       ended = true;
     } catch (const ProgramReplace& r) {
-      replaced_by = r.executable;
+      replaced_by = r.program;
     }
     return *this;
   }
@@ -308,6 +311,35 @@ TEST(SeisinTest, RecordSurvivesKillRightAfterItWasEntered) {
   ASSERT_TRUE(asked && next) << seen;
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadBytes(home / "EQTEST.DAT"), kWorkedRecord);
+}
+
+// Ctrl-C in the terminal reaches the program as a key (raw mode); the
+// terminal backend reports it as the end of input and the program ends as an
+// interrupt would, with the terminal restored.
+TEST(SeisinTest, CtrlCInTheTerminalEndsWithStatus130) {
+  ScratchDir home;
+  struct winsize ws = {30, 80, 0, 0};
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string seisin = QUAVIS_BINARY_DIR "/seisin";
+    ::execl(seisin.c_str(), "seisin", "--home", home.path().c_str(), nullptr);
+    ::_exit(127);
+  }
+  std::string seen;
+  const bool asked = WaitForOutput(master, seen, "PRESS", 1);
+  if (asked) {
+    EXPECT_EQ(::write(master, "\x03", 1), 1);
+  }
+  // The alternate screen is left on the way out.
+  const bool restored = asked && WaitForOutput(master, seen, "\x1b[?1049l", 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  ASSERT_TRUE(asked && restored) << seen;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "backends/headless.h"
 #include "common/console.h"
-#include "common/dospath.h"
+#include "tests/test_host.h"
 #include "viewer/shell/shell.h"
 
 namespace quavis::testing {
@@ -17,15 +17,14 @@ inline std::filesystem::path BinaryDir() { return QUAVIS_BINARY_DIR; }
 
 struct Session {
   HeadlessBackend backend;
+  TestHost host;
   Console con;
   ShellState state;
   int status = -1;
   std::string replaced_by;  // the executable the viewer handed over to
 
   explicit Session(std::string_view keys, const std::filesystem::path& home = SourceDir() / "data")
-      : backend(keys), con(backend) {
-    SetHome(home);
-  }
+      : backend(keys), host(home), con(backend, host) {}
 
   // Runs the viewer until the script is used up or the program ends.
   Session& Run() {
@@ -34,7 +33,7 @@ struct Session {
     } catch (const ProgramEnd& e) {
       status = e.status;
     } catch (const ProgramReplace& r) {
-      replaced_by = r.executable;
+      replaced_by = r.program;
     }
     return *this;
   }

@@ -9,7 +9,6 @@
 #include <regex>
 #include <string>
 
-#include "common/dospath.h"
 #include "tests/layer_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
@@ -22,11 +21,9 @@ namespace fs = std::filesystem;
 class TownsTest : public LayerTest {
  protected:
   void SetUp() override {
-    saved_home_ = Home();
     ASSERT_FALSE(scratch_.path().empty());
-    SetHome(dir_);
+    host.home = dir_;
   }
-  void TearDown() override { SetHome(saved_home_); }
   // The file is found as DOS would, whatever its case.
   void WriteTowns(const std::string& bytes) {
     std::ofstream(dir_ / "caltowns.dat", std::ios::binary) << bytes;
@@ -38,7 +35,6 @@ class TownsTest : public LayerTest {
     return Pixels();
   }
 
-  fs::path saved_home_;
   ScratchDir scratch_;
   const fs::path& dir_ = scratch_.path();
 };
@@ -134,7 +130,7 @@ TEST(TownList, TheShippedFileHoldsCaliforniaTownsOneALine) {
 }
 
 TEST_F(TownsTest, TheShippedListMarksTheStateWithoutAMessage) {
-  SetHome(fs::path(QUAVIS_SOURCE_DIR) / "data");
+  host.home = fs::path(QUAVIS_SOURCE_DIR) / "data";
   ShowView("AC");
   Towns(con);
   EXPECT_EQ(con.beeps(), 0);

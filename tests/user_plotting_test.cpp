@@ -38,9 +38,9 @@ void ExpectViewPort(const Console& con, ViewPort want, const std::string& what) 
 // Keeps the screen as it was shown when a timed pause began.
 struct PauseCamera : HeadlessBackend {
   using HeadlessBackend::HeadlessBackend;
-  Framebuffer shown, at_pause;
-  void Present(const Console& con) override { shown = con.framebuffer(); }
-  std::optional<KeyEvent> NextKey(double timeout_s) override {
+  Snapshot shown, at_pause;
+  void Present(const Frame& frame) override { shown = Snapshot(frame); }
+  InputEvent NextKey(double timeout_s) override {
     if (timeout_s > 0) at_pause = shown;
     return HeadlessBackend::NextKey(timeout_s);
   }
@@ -205,19 +205,20 @@ TEST(ZoomIn, CornersInEitherOrderGiveTheSameWindowAndItsCoordinates) {
 
 TEST(ZoomIn, ShowsTheBoxInTheOldWindowDuringThePause) {
   PauseCamera camera("ACZ123.5\r38.5\r121.5\r37\r");
-  Console con(camera);
+  TestHost host;
+  Console con(camera, host);
   ShellState state;
   EXPECT_THROW(RunViewer(con, state), ProgramEnd);
-  const Framebuffer& before = camera.at_pause;
+  const Frame before = camera.at_pause.frame();
   for (const Point p : {Point{-122.5f, 38.5f}, Point{-121.5f, 37.75f}, Point{-122.5f, 37},
                         Point{-123.5f, 37.75f}}) {
     const PixelPoint px = InAc(p);
-    EXPECT_EQ(before.At(px.x, px.y), 15) << p.x << "," << p.y;
+    EXPECT_EQ(before.Pixel(px.x, px.y), 15) << p.x << "," << p.y;
   }
   const PixelPoint sea = InAc({-124, 36});
-  EXPECT_EQ(before.At(sea.x, sea.y), 3) << "the old map under the box";
+  EXPECT_EQ(before.Pixel(sea.x, sea.y), 3) << "the old map under the box";
   const PixelPoint inside = InAc({-122.8f, 37.3f});
-  EXPECT_EQ(before.At(inside.x, inside.y), 3) << "the box is not filled";
+  EXPECT_EQ(before.Pixel(inside.x, inside.y), 3) << "the box is not filled";
 }
 
 TEST(ZoomIn, CornersOnOneLineAskPointTwoAgain) {

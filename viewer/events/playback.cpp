@@ -109,7 +109,7 @@ struct MonthToPlay {
 
 // A month the table does not list plays when its file is there: the
 // months a user imported beyond January 1992 to January 1996.
-std::optional<MonthToPlay> ChooseMonth(std::string_view reply) {
+std::optional<MonthToPlay> ChooseMonth(const std::filesystem::path& home, std::string_view reply) {
   if (const auto choice = ParseMonthChoice(reply)) {
     if (choice->all) return MonthToPlay{true, {}, {}};
     const Month& month = MonthTable()[static_cast<size_t>(choice->index)];
@@ -119,7 +119,7 @@ std::optional<MonthToPlay> ChooseMonth(std::string_view reply) {
   if (!code) return std::nullopt;
   std::string file = std::string(kDosHome) + MonthFileName(*code);
   std::error_code ec;
-  if (!std::filesystem::exists(ResolveDosPath(file), ec)) return std::nullopt;
+  if (!std::filesystem::exists(ResolveDosPath(home, file), ec)) return std::nullopt;
   return MonthToPlay{false, std::move(file), MonthCaption(*code)};
 }
 
@@ -131,7 +131,7 @@ MonthToPlay AskMonth(Console& con, std::string& reply) {
     con.PrintText(kMonthQuestion, false);
     con.LocateCursor(1, kAnswerColumn);
     reply = con.InputLine();
-    if (auto chosen = ChooseMonth(reply)) return std::move(*chosen);
+    if (auto chosen = ChooseMonth(con.home(), reply)) return std::move(*chosen);
     con.Beep();
   }
 }
@@ -229,7 +229,7 @@ void WaitAfterEvent(Console& con, int wait) {
 
 void PlayMonth(Console& con, std::string_view file, std::string_view caption, int wait) {
   std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(file), &error);
+  auto reader = EventReader::Open(ResolveDosPath(con.home(), file), &error);
   if (!reader) {
     Report(con, error, file);
     return;

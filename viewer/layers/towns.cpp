@@ -20,7 +20,7 @@ constexpr int kMarkColour = 14;
 
 void Towns(Console& console) {
   std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(kTownFile), &error);
+  auto reader = EventReader::Open(ResolveDosPath(console.home(), kTownFile), &error);
   if (!reader) {
     ReportFileError(console, error, kTownFileName);
     return;

@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
   quavis::ProgramInfo info;
   info.name = "quavis";
   info.help = kHelp;
-  info.export_option = true;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
     if (o.export_geojson.empty()) return std::nullopt;
     std::string error;
