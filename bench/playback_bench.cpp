@@ -23,6 +23,7 @@
 
 #include "backends/headless.h"
 #include "bench/bench_host.h"
+#include "bench/catalog_main.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/eventfile.h"
@@ -167,19 +168,5 @@ BENCHMARK(BM_PlayWholeCatalogAsOneMonth)->Unit(benchmark::kMillisecond);
 }  // namespace quavis
 
 int main(int argc, char** argv) {
-  if (const char* env = std::getenv("QUAVIS_CATALOG")) quavis::g_catalog = env;
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--catalog=", 10) == 0) {
-      quavis::g_catalog = argv[i] + 10;
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return quavis::RunCatalogBenchmarks(argc, argv, quavis::g_catalog);
 }

@@ -172,6 +172,10 @@ TEST(ImportTest, CommandLinePrintsCountsPerFileAndSkips) {
             "  1 with no magnitude, line 6\n"
             "  1 below magnitude 3, line 3\n");
   EXPECT_EQ(Seisin({"--import"}, home).status, 2);
+  const auto help = Seisin({"--help"}, home);
+  for (const char* format : {"QuakeML 1.2", "GeoJSON", "ComCat CSV", "FDSN text", "CSV "}) {
+    EXPECT_NE(help.out.find(format), std::string::npos) << format << " not in:\n" << help.out;
+  }
 }
 
 // The content decides, never the name; what is none of the formats gets one
