@@ -22,7 +22,9 @@ class MonthFiles {
  public:
   enum class Result { kWritten, kCollides, kFailed };
 
-  explicit MonthFiles(std::filesystem::path home) : home_(std::move(home)) {}
+  // max_open: files held open at once; 0 for as many as the process may.
+  explicit MonthFiles(std::filesystem::path home, int max_open = 0)
+      : home_(std::move(home)), max_open_(max_open) {}
   MonthFiles(const MonthFiles&) = delete;
   MonthFiles& operator=(const MonthFiles&) = delete;
 
