@@ -3,10 +3,10 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev xvfb xauth \
+PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
   libexpat1-dev libsimdjson-dev
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize bench verify clean
 
 all: build
 
@@ -39,6 +39,12 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The numeric print form against the general decimal conversion for every
+# single-precision value (a few minutes).
+verify: build
+	cmake --build $(BUILD) --target verify_numform -j $(JOBS)
+	./$(BUILD)/verify_numform $(JOBS)
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

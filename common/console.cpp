@@ -59,21 +59,34 @@ void Console::LocateCursor(int row, int column) {
 
 void Console::LocateCursor(int column) { cursor_col_ = std::clamp(column, 1, kColumns); }
 
-void Console::PutChar(char ch) {
-  if (cursor_col_ > kColumns) NewLine();
-  const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
-  cells_[cell] = ch;
-  cell_colours_[cell] = static_cast<uint8_t>(text_colour_);
-  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
-  const int x0 = (cursor_col_ - 1) * kCellWidth, y0 = (cursor_row_ - 1) * kCellHeight;
-  // One 8-byte store per glyph row: nonstop event playback prints a status
-  // line per event.
-  const uint64_t paint = 0x0101010101010101ull * static_cast<uint8_t>(text_colour_);
-  for (int gy = 0; gy < kCellHeight; ++gy) {
-    const uint64_t row = kGlyphRowMasks[glyph[gy]] & paint;
-    std::memcpy(fb_.data() + static_cast<size_t>(y0 + gy) * kWidth + x0, &row, sizeof row);
+void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
+
+void Console::PutText(std::string_view text) {
+  while (!text.empty()) {
+    if (cursor_col_ > kColumns) NewLine();
+    const size_t n = std::min(text.size(), static_cast<size_t>(kColumns - cursor_col_ + 1));
+    const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
+    std::memcpy(&cells_[cell], text.data(), n);
+    std::memset(&cell_colours_[cell], text_colour_, n);
+    DrawGlyphs(cursor_row_, cursor_col_, n);
+    cursor_col_ += static_cast<int>(n);
+    text.remove_prefix(n);
   }
-  ++cursor_col_;
+}
+
+void Console::DrawGlyphs(int row, int column, size_t n) {
+  const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
+  uint8_t* const top = fb_.data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
+    const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
+    uint8_t* px = top + (static_cast<size_t>(column - 1) + i) * kCellWidth;
+    // One 8-byte store per glyph row.
+    for (int gy = 0; gy < kCellHeight; ++gy, px += kWidth) {
+      const uint64_t bits = kGlyphRowMasks[glyph[gy]] & paint;
+      std::memcpy(px, &bits, sizeof bits);
+    }
+  }
 }
 
 void Console::ScrollText() {
@@ -99,11 +112,14 @@ void Console::NewLine() {
 }
 
 void Console::PrintText(std::string_view text, bool newline) {
-  for (char ch : text) PutChar(ch);
+  PutText(text);
   if (newline) NewLine();
 }
 
-void Console::PrintNumber(float value) { PrintText(FormatNumber(value), true); }
+void Console::PrintNumber(float value) {
+  char form[kNumberFormMax];
+  PrintText(std::string_view(form, FormatNumber(value, form)), true);
+}
 
 void Console::EraseToCursor() {
   const int c = std::min(CursorColumn(), kColumns);

@@ -116,6 +116,10 @@ class Console {
 
  private:
   void PutChar(char ch);
+  // Writes text from the cursor on, wrapping at the end of a row.
+  void PutText(std::string_view text);
+  // The glyphs of n cells of a row into the framebuffer.
+  void DrawGlyphs(int row, int column, size_t n);
   void NewLine();
   void ScrollText();
   std::string ReadEditedLine();

@@ -1,13 +1,8 @@
 #include "common/program.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 
-#include "backends/headless.h"
-#include "backends/terminal.h"
-#include "backends/window.h"
 #include "common/console.h"
 #include "common/exec_host.h"
 #include "common/screen_dump.h"
@@ -21,18 +16,6 @@ struct RunEnd {
   int status = 0;
   std::string start;  // the program to hand over to, if any
 };
-
-std::unique_ptr<Backend> OpenBackend(const Options& o, const ProgramInfo& info,
-                                     std::string* error) {
-  if (o.headless) return std::make_unique<HeadlessBackend>(o.keys);
-  if (info.text_program && ::isatty(0) && ::isatty(1)) return MakeTerminalBackend(error);
-  SdlOptions sdl;
-  sdl.scale = o.scale;
-  sdl.fullscreen = o.fullscreen;
-  sdl.title = info.name;
-  sdl.initial_keys = o.keys;
-  return MakeSdlBackend(sdl, error);
-}
 
 RunEnd RunBody(Console& console, const std::function<void(Console&)>& body) {
   RunEnd end;
@@ -80,7 +63,8 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   }
 
   std::string error;
-  std::unique_ptr<Backend> backend = OpenBackend(o, info, &error);
+  std::unique_ptr<Backend> backend =
+      MakeBackend(o, {info.name, info.text_program, info.open_window}, &error);
   if (!backend) {
     std::cerr << info.name << ": " << error << " (use --headless to run without a display)\n";
     return 2;

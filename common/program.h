@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/make_backend.h"
 #include "common/options.h"
 
 namespace quavis {
@@ -11,9 +12,10 @@ namespace quavis {
 class Console;
 
 struct ProgramInfo {
-  std::string name;           // "quavis" or "seisin"
-  std::string help;           // the whole --help text
-  bool text_program = false;  // runs in a terminal when it has one
+  std::string name;                    // "quavis" or "seisin"
+  std::string help;                    // the whole --help text
+  bool text_program = false;           // runs in a terminal when it has one
+  WindowOpener open_window = nullptr;  // null: no window
   // Runs after the options are read, before any screen exists; a value ends
   // the program with that status.
   std::function<std::optional<int>(const Options&)> before_screen;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/program.h"
 #include "entry/import.h"
@@ -53,5 +54,8 @@ int main(int argc, char** argv) {
   info.name = "seisin";
   info.help = kHelp;
   info.text_program = true;
+  // Without a terminal the dialogue opens a window, until the window is a
+  // module loaded when needed.
+  info.open_window = quavis::MakeSdlBackend;
   return quavis::RunMain(argc, argv, info, [](quavis::Console& con) { quavis::RunSeisin(con); });
 }

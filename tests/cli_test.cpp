@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 
+#include "tests/png_decode.h"
 #include "tests/run_command.h"
 #include "tests/session.h"
 
@@ -87,12 +89,41 @@ TEST_F(Cli, HeadlessWritesTheMenuAsPngAndText) {
   ASSERT_EQ(text.size(), 30u * 81);
   EXPECT_EQ(text.substr(0, 11), "QUAVIS MENU");
   EXPECT_EQ(text.substr(27 * 81 + 53, 27), "(QQ) TO QUIT QUAVIS PROGRAM");
-  const std::string image = ReadBytes(png);
-  ASSERT_GT(image.size(), 640u * 480);
-  EXPECT_EQ(image.substr(1, 3), "PNG");
+  const DecodedPng image = DecodePng(png);
+  ASSERT_TRUE(image.ok) << image.error;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
   // Indexed, 8 bits: the colour numbers are the palette indices.
-  EXPECT_EQ(static_cast<int>(image[24]), 8);
-  EXPECT_EQ(static_cast<int>(image[25]), 3);
+  EXPECT_EQ(image.bit_depth, 8);
+  EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(image.palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
+  Session menu("");
+  menu.Run();
+  const uint8_t* expected = menu.con.framebuffer().data();
+  EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
+}
+
+TEST_F(Cli, PngOfAMapDecodesToTheScreenAndReplacesALongerFile) {
+  const std::string keys = "ACEFJAN94\\r";
+  const fs::path png = scratch / "map.png";
+  // An older, longer file of that name must not leave its tail behind.
+  const std::string old_file(400000, 'x');
+  WriteBytes(png, old_file);
+  const CommandResult r = Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys",
+                               keys, "--png", png.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = ReadBytes(png);
+  ASSERT_LT(bytes.size(), 100000u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
+  const DecodedPng image = DecodePng(png.string());
+  ASSERT_TRUE(image.ok) << image.error;
+  Session map(keys);
+  map.Run();
+  const uint8_t* expected = map.con.framebuffer().data();
+  ASSERT_EQ(image.pixels.size(), 640u * 480);
+  EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
+  // The map really is in the picture: events in several colours.
+  EXPECT_GT(std::set<uint8_t>(image.pixels.begin(), image.pixels.end()).size(), 6u);
 }
 
 TEST_F(Cli, QuitLeavesAClearedScreen) {

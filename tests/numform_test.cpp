@@ -30,6 +30,11 @@ TEST(NumericPrintForm, CoversEveryCaseAndSevenDigitRounding) {
       {2.0f / 3, " .6666667 "},
       {9999999.5f, " 1E+07 "},
       {-0.001f, "-.001 "},
+      // Exact halves at the seventh digit round to even.
+      {1234566.5f, " 1234566 "},
+      {1234567.5f, " 1234568 "},
+      {0.0009765625f, " 9.765625E-04 "},
+      {-118.125f, "-118.125 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatNumber(c.value), c.text) << "value " << c.value;

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "common/numform.h"
+#include "viewer/events/month_prefetch.h"
 #include "viewer/file_report.h"
 
 namespace quavis {
@@ -146,29 +145,9 @@ void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.PrintText(text, true);
 }
 
-// The numeric print form of a value, remembered: catalogs repeat the same
-// few thousand positions and magnitudes, and formatting costs more than
-// drawing an event.
-std::string_view NumberForm(float value) {
-  struct Entry {
-    uint32_t bits = 0;
-    uint8_t length = 0;  // 0: empty; every form holds a digit and its spaces
-    char text[23];
-  };
-  static std::vector<Entry> memo(1u << 15);
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
-  Entry& e = memo[(bits * 2654435761u) >> 17];
-  if (e.length == 0 || e.bits != bits) {
-    const std::string form = FormatNumber(value);
-    e.bits = bits;
-    e.length = static_cast<uint8_t>(std::min(form.size(), sizeof e.text));
-    std::memcpy(e.text, form.data(), e.length);
-  }
-  return {e.text, e.length};
-}
-
 void ShowNumber(Console& con, int column, float value) {
-  ShowItem(con, column, 2, NumberForm(value));
+  char form[kNumberFormMax];
+  ShowItem(con, column, 2, std::string_view(form, FormatNumber(value, form)));
 }
 
 // Row 1 is written over, not blanked: the tail of a longer value of the
@@ -227,29 +206,24 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
-void PlayMonth(Console& con, std::string_view file, std::string_view caption, int wait) {
-  std::string error;
-  auto reader = EventReader::Open(ResolveDosPath(con.home(), file), &error);
-  if (!reader) {
-    Report(con, error, file);
+void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
+               std::string_view caption, int wait) {
+  if (!events.opened) {
+    Report(con, events.error, file);
     return;
   }
   con.EraseToCursor();
-  EventRecord event;
-  for (;;) {
-    switch (reader->Next(event)) {
-      case ReadResult::kEnd:
-        return;
-      case ReadResult::kCutShort:
-        Report(con, "Input past end of file", file);
-        return;
-      case ReadResult::kRecord:
-        ShowEvent(con, event, caption);
-        WaitAfterEvent(con, wait);
-        break;
-    }
+  for (size_t i = 0; i < events.size(); ++i) {
+    ShowEvent(con, events[i], caption);
+    WaitAfterEvent(con, wait);
   }
+  if (events.cut_short) Report(con, "Input past end of file", file);
 }
+
+// Months read ahead on these many threads while the one before plays, and
+// held at most this many at a time besides the one playing.
+constexpr unsigned kReadThreads = 3;
+constexpr size_t kLookAhead = 7;
 
 }  // namespace
 
@@ -258,10 +232,17 @@ void PlotEvents(Console& con, std::string& reply) {
   const int wait = AskSpeed(con);
   const MonthToPlay chosen = AskMonth(con, reply);
   if (!chosen.all) {
-    PlayMonth(con, chosen.file, chosen.caption, wait);
+    PlayMonth(con, chosen.file, *ParseMonth(ResolveDosPath(con.home(), chosen.file)),
+              chosen.caption, wait);
     return;
   }
-  for (const Month& month : MonthTable()) PlayMonth(con, month.file, month.caption, wait);
+  const auto months = MonthTable();
+  std::vector<std::filesystem::path> files;
+  for (const Month& month : months) files.push_back(ResolveDosPath(con.home(), month.file));
+  MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
+  for (size_t i = 0; i < months.size(); ++i) {
+    PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait);
+  }
 }
 
 }  // namespace quavis

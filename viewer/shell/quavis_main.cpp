@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "backends/window.h"
 #include "common/console.h"
 #include "common/program.h"
 #include "viewer/shell/geojson_export.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   quavis::ProgramInfo info;
   info.name = "quavis";
   info.help = kHelp;
+  info.open_window = quavis::MakeSdlBackend;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
     if (o.export_geojson.empty()) return std::nullopt;
     std::string error;
