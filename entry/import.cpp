@@ -123,8 +123,9 @@ std::string SkipText(Skip reason, const ImportReport& report, std::optional<floa
       return std::string("below magnitude ") + floor;
     }
     case Skip::kCollides: {
-      std::string text = "in " + std::to_string(report.collided_months.size()) +
-                         " months whose file holds the same month of another century (";
+      const size_t months = report.collided_months.size();
+      std::string text = "in " + std::to_string(months) + (months == 1 ? " month" : " months") +
+                         " whose file holds the same month of another century (";
       int shown = 0;
       for (const int month : report.collided_months) {
         if (shown++ == 5) {
