@@ -11,13 +11,13 @@
 #include <optional>
 
 #include "common/keyscript.h"
-#include "common/raster.h"
+#include "common/palette.h"
 
 namespace quavis {
 namespace {
 
-constexpr int kScreenW = Framebuffer::kWidth;
-constexpr int kScreenH = Framebuffer::kHeight;
+constexpr int kScreenW = Frame::kWidth;
+constexpr int kScreenH = Frame::kHeight;
 
 constexpr int kToneRate = 44100;
 constexpr int kToneHz = 800;

@@ -129,7 +129,7 @@ void Play(benchmark::State& state, const fs::path& home, const char* keys) {
     std::string reply;
     state.ResumeTiming();
     PlotEvents(*con, reply);
-    benchmark::DoNotOptimize(con->framebuffer().data());
+    benchmark::DoNotOptimize(con->picture().data());
     state.PauseTiming();
     con.reset();
     backend.reset();

@@ -33,7 +33,7 @@ Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) 
 }
 
 void Console::ClearScreen() {
-  fb_.Clear();
+  Pixels().Clear();
   cells_.fill(' ');
   cell_colours_.fill(0);
   cursor_row_ = 1;
@@ -41,7 +41,7 @@ void Console::ClearScreen() {
 }
 
 void Console::ClearViewPort() {
-  fb_.FillRect(view_, 0);
+  Pixels().FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -76,7 +76,7 @@ void Console::PutText(std::string_view text) {
 
 void Console::DrawGlyphs(int row, int column, size_t n) {
   const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
-  uint8_t* const top = fb_.data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+  uint8_t* const top = Pixels().data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
     const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
@@ -91,7 +91,7 @@ void Console::DrawGlyphs(int row, int column, size_t n) {
 
 void Console::ScrollText() {
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
-  uint8_t* px = fb_.data();
+  uint8_t* px = Pixels().data();
   std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
   std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
   std::memmove(cells_.data(), cells_.data() + kColumns,
@@ -134,7 +134,7 @@ void Console::SetViewPort(int x1, int y1, int x2, int y2, int border) {
            std::clamp(x2, 0, kWidth - 1), std::clamp(y2, 0, kHeight - 1)};
   if (border >= 0) {
     const ViewPort screen{0, 0, kWidth - 1, kHeight - 1};
-    fb_.Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
+    Pixels().Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
   }
 }
 
@@ -176,7 +176,7 @@ void Console::DrawLine(Point p, Point q, int colour) {
     bx = view_.x1 + static_cast<double>(q.x);
     by = view_.y1 + static_cast<double>(q.y);
   }
-  fb_.Line(view_, ax, ay, bx, by, colour & 15);
+  Pixels().Line(view_, ax, ay, bx, by, colour & 15);
 }
 
 void Console::DrawBox(Point p, Point q, int colour) {
@@ -188,13 +188,13 @@ void Console::DrawBox(Point p, Point q, int colour) {
 
 void Console::PlotPoint(Point p, int colour) {
   const PixelPoint px = ToPixel(p);
-  fb_.SetClipped(view_, px.x, px.y, colour & 15);
+  Pixels().SetClipped(view_, px.x, px.y, colour & 15);
 }
 
 void Console::FloodFill(Point p, int paint, int border) {
   if (border < 0) border = paint;
   const PixelPoint px = ToPixel(p);
-  fb_.Fill(view_, px.x, px.y, paint & 15, border & 15);
+  Pixels().Fill(view_, px.x, px.y, paint & 15, border & 15);
 }
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
@@ -204,7 +204,7 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   const double pixels = std::round(static_cast<double>(radius) * scale);
   if (pixels > 32767) return CircleResult::kOverflow;
   const PixelPoint c = ToPixel(p);
-  fb_.Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
+  Pixels().Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
   return CircleResult::kDrawn;
 }
 
@@ -307,8 +307,10 @@ void Console::EndProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void Console::DrawPicture(const Framebuffer& picture) { Pixels() = picture; }
+
 Frame Console::frame() const {
-  return {std::span<const uint8_t>(fb_.data(), static_cast<size_t>(kWidth) * kHeight), cells_,
+  return {std::span<const uint8_t>(picture().data(), static_cast<size_t>(kWidth) * kHeight), cells_,
           cell_colours_, cursor_row_, cursor_col_};
 }
 
@@ -346,6 +348,14 @@ void DrawSegments(Console& console, SegmentTable table, int colour) {
 
 void DrawSegments(Console& console, ColouredSegmentTable table) {
   for (const ColouredSegment& s : table) console.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, s.colour);
+}
+
+void DrawTable(Console& console, const NamedTable& table) {
+  DrawSegments(console, table.segments, table.colour);
+}
+
+void DrawTable(Console& console, const NamedColouredTable& table) {
+  DrawSegments(console, table.segments);
 }
 
 }  // namespace quavis

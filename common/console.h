@@ -44,8 +44,8 @@ class Console {
   // --- screen ---
   void ClearScreen();
   void ClearViewPort();
-  void SetTextColor(int colour) { text_colour_ = colour & 15; }
-  int TextColor() const { return text_colour_; }
+  void SetTextColour(int colour) { text_colour_ = colour & 15; }
+  int TextColour() const { return text_colour_; }
   void LocateCursor(int row, int column);
   void LocateCursor(int column);
   int CursorColumn() const { return cursor_col_; }
@@ -59,6 +59,8 @@ class Console {
   // False (and nothing changed) when the corners share an x or a y.
   bool SetWorldWindow(float x1, float y1, float x2, float y2);
 
+  // A whole picture over the screen, the text grid kept (test fixtures).
+  void DrawPicture(const Framebuffer& picture);
   void DrawLine(Point p, Point q, int colour);
   void DrawBox(Point p, Point q, int colour);
   void PlotPoint(Point p, int colour);
@@ -97,14 +99,13 @@ class Console {
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.
   Frame frame() const;
-  const Framebuffer& framebuffer() const { return fb_; }
-  Framebuffer& framebuffer() { return fb_; }
+  // The finished picture, for backends, dumps and tests.
+  const Framebuffer& picture() const { return Pixels(); }
   char CellChar(int row, int column) const;
   int CellColour(int row, int column) const;
   // The text of one row, 80 characters.
   std::string RowText(int row) const;
   int beeps() const { return beeps_; }
-  Backend& backend() { return backend_; }
 
   // World point to pixel in the current window and view port.
   PixelPoint ToPixel(Point p) const;
@@ -115,6 +116,9 @@ class Console {
   const Window& world_window() const { return window_; }
 
  private:
+  // Every read and write of the framebuffer goes through these.
+  Framebuffer& Pixels() { return fb_; }
+  const Framebuffer& Pixels() const { return fb_; }
   void PutChar(char ch);
   // Writes text from the cursor on, wrapping at the end of a row.
   void PutText(std::string_view text);
@@ -149,5 +153,7 @@ class Console {
 // Draws each segment of a table in order, from its start to its end.
 void DrawSegments(Console& console, SegmentTable table, int colour);
 void DrawSegments(Console& console, ColouredSegmentTable table);
+void DrawTable(Console& console, const NamedTable& table);
+void DrawTable(Console& console, const NamedColouredTable& table);
 
 }  // namespace quavis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace quavis {
 
@@ -23,5 +24,20 @@ struct ColouredSegment {
 
 using SegmentTable = std::span<const Segment>;
 using ColouredSegmentTable = std::span<const ColouredSegment>;
+
+// A built-in table as every use reads it (drawing, the command bar, the
+// GeoJSON export): the name of the operation that draws it, its segments and
+// the colour they are drawn in.
+struct NamedTable {
+  std::string_view name;
+  SegmentTable segments;
+  int colour;
+};
+
+// A table whose segments carry their own colours (fault traces).
+struct NamedColouredTable {
+  std::string_view name;
+  ColouredSegmentTable segments;
+};
 
 }  // namespace quavis

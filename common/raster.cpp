@@ -7,11 +7,6 @@
 
 namespace quavis {
 
-const std::array<uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 void Framebuffer::FillRect(const ViewPort& r, int colour) {
   const int x1 = std::max(r.x1, 0), x2 = std::min(r.x2, kWidth - 1);
   const int y1 = std::max(r.y1, 0), y2 = std::min(r.y2, kHeight - 1);
@@ -59,63 +54,95 @@ bool Clip(double xmin, double ymin, double xmax, double ymax, double& x1, double
 
 }  // namespace
 
-void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, double y2,
-                       int colour) {
-  // Round first where the end points are on a sane scale, so a line's pixels
-  // do not depend on where the view port cuts it.
-  constexpr double kFar = 1e6;
-  if (std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar &&
-      std::fabs(y2) < kFar) {
-    x1 = std::round(x1);
-    y1 = std::round(y1);
-    x2 = std::round(x2);
-    y2 = std::round(y2);
-    const bool inside = clip.Contains(static_cast<int>(x1), static_cast<int>(y1)) &&
-                        clip.Contains(static_cast<int>(x2), static_cast<int>(y2));
-    if (inside) {
-      // Fast path below.
-    } else if (!Clip(clip.x1 - 0.5, clip.y1 - 0.5, clip.x2 + 0.5, clip.y2 + 0.5, x1, y1, x2, y2)) {
-      return;
-    }
-  } else if (!Clip(clip.x1 - 0.5, clip.y1 - 0.5, clip.x2 + 0.5, clip.y2 + 0.5, x1, y1, x2, y2)) {
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows the steps [first, last] to those where start + i * step, a 32.32
+// fixed-point coordinate, falls on a pixel from lo to hi.
+void KeepWithin(int64_t start, int64_t step, int lo, int hi, int64_t& first, int64_t& last) {
+  const int64_t from = int64_t{lo} << 32, to = (int64_t{hi + 1} << 32) - 1;
+  if (step == 0) {
+    if (start < from || start > to) last = first - 1;
     return;
   }
-  int ax = static_cast<int>(std::lround(x1)), ay = static_cast<int>(std::lround(y1));
-  int bx = static_cast<int>(std::lround(x2)), by = static_cast<int>(std::lround(y2));
-  ax = std::clamp(ax, clip.x1, clip.x2);
-  bx = std::clamp(bx, clip.x1, clip.x2);
-  ay = std::clamp(ay, clip.y1, clip.y2);
-  by = std::clamp(by, clip.y1, clip.y2);
+  if (step > 0) {
+    first = std::max(first, CeilDiv(from - start, step));
+    last = std::min(last, FloorDiv(to - start, step));
+  } else {
+    first = std::max(first, CeilDiv(to - start, step));
+    last = std::min(last, FloorDiv(from - start, step));
+  }
+}
 
-  // Fixed-point stepping along the major axis: no data-dependent branch per
-  // pixel, and the 32-bit fraction still lands exactly on the end pixel.
+}  // namespace
+
+void Framebuffer::Line(const ViewPort& clip, double x1, double y1, double x2, double y2,
+                       int colour) {
+  // End points far off the screen are first brought in along the line, to a
+  // distance at which the fixed-point stepping below stays exact.
+  constexpr double kFar = 1 << 22;
+  if (std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
+      std::fabs(y2) > kFar) {
+    if (!Clip(-kFar, -kFar, kFar, kFar, x1, y1, x2, y2)) return;
+  }
+  const int ax = static_cast<int>(std::lround(x1)), ay = static_cast<int>(std::lround(y1));
+  const int bx = static_cast<int>(std::lround(x2)), by = static_cast<int>(std::lround(y2));
+
+  // Fixed-point stepping along the major axis from the rounded end points:
+  // no data-dependent branch per pixel, and the 32-bit fraction still lands
+  // exactly on the end pixel. The view port only chooses which of the line's
+  // own steps are drawn, so a line looks the same wherever it is cut.
   const uint8_t c = static_cast<uint8_t>(colour);
   const int dx = std::abs(bx - ax), dy = std::abs(by - ay);
   uint8_t* base = pixels_.data();
-  if (dx >= dy) {
-    if (dx == 0) {
-      base[static_cast<size_t>(ay) * kWidth + ax] = c;
-      return;
-    }
-    const int sx = ax < bx ? 1 : -1;
-    const int64_t step = (static_cast<int64_t>(by - ay) * (int64_t{1} << 32)) / dx;
-    int64_t y = (static_cast<int64_t>(ay) << 32) + (int64_t{1} << 31);
-    int x = ax;
-    for (int i = 0; i <= dx; ++i) {
-      base[static_cast<size_t>(y >> 32) * kWidth + x] = c;
-      x += sx;
-      y += step;
+  if (dx == 0 && dy == 0) {
+    if (clip.Contains(ax, ay)) base[static_cast<size_t>(ay) * kWidth + ax] = c;
+    return;
+  }
+  const bool x_major = dx >= dy;
+  // Along the major axis: position a + i * s for step i = 0 .. n; across it,
+  // the fixed-point value start + i * step.
+  const int a = x_major ? ax : ay, s = (x_major ? bx > ax : by > ay) ? 1 : -1;
+  const int n = x_major ? dx : dy;
+  const int minor = x_major ? ay : ax;
+  const int64_t step = (int64_t{x_major ? by - ay : bx - ax} * (int64_t{1} << 32)) / n;
+  const int64_t start = (int64_t{minor} << 32) + (int64_t{1} << 31);
+  const int major_lo = x_major ? clip.x1 : clip.y1, major_hi = x_major ? clip.x2 : clip.y2;
+  const int minor_lo = x_major ? clip.y1 : clip.x1, minor_hi = x_major ? clip.y2 : clip.x2;
+  int64_t first = 0, last = n;
+  if (s > 0) {
+    first = std::max<int64_t>(first, int64_t{major_lo} - a);
+    last = std::min<int64_t>(last, int64_t{major_hi} - a);
+  } else {
+    first = std::max<int64_t>(first, int64_t{a} - major_hi);
+    last = std::min<int64_t>(last, int64_t{a} - major_lo);
+  }
+  KeepWithin(start, step, minor_lo, minor_hi, first, last);
+  if (first > last) return;
+
+  int64_t across = start + first * step;
+  const int along = a + static_cast<int>(first) * s;
+  const int count = static_cast<int>(last - first) + 1;
+  if (x_major) {
+    int x = along;
+    for (int i = 0; i < count; ++i) {
+      base[static_cast<size_t>(across >> 32) * kWidth + x] = c;
+      x += s;
+      across += step;
     }
   } else {
-    const int sy = ay < by ? 1 : -1;
-    const int64_t step = (static_cast<int64_t>(bx - ax) * (int64_t{1} << 32)) / dy;
-    int64_t x = (static_cast<int64_t>(ax) << 32) + (int64_t{1} << 31);
-    uint8_t* row = base + static_cast<size_t>(ay) * kWidth;
-    const ptrdiff_t row_step = sy * static_cast<ptrdiff_t>(kWidth);
-    for (int i = 0; i <= dy; ++i) {
-      row[x >> 32] = c;
+    uint8_t* row = base + static_cast<size_t>(along) * kWidth;
+    const ptrdiff_t row_step = s * static_cast<ptrdiff_t>(kWidth);
+    for (int i = 0; i < count; ++i) {
+      row[across >> 32] = c;
       row += row_step;
-      x += step;
+      across += step;
     }
   }
 }

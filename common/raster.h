@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/palette.h"
+
 namespace quavis {
 
 struct PixelPoint {
@@ -39,8 +41,8 @@ class Framebuffer {
   void SetClipped(const ViewPort& clip, int x, int y, int colour) {
     if (clip.Contains(x, y)) Set(x, y, colour);
   }
-  // Line between pixel positions given as real numbers, rounded after
-  // clipping so that far-away end points cost nothing.
+  // Line between pixel positions given as real numbers, rounded to pixels;
+  // inside the clip it is exactly the line as the whole screen shows it.
   void Line(const ViewPort& clip, double x1, double y1, double x2, double y2, int colour);
   void Box(const ViewPort& clip, int x1, int y1, int x2, int y2, int colour);
   void Circle(const ViewPort& clip, double cx, double cy, long radius, int colour);
@@ -51,8 +53,5 @@ class Framebuffer {
   std::array<uint8_t, static_cast<size_t>(kWidth) * kHeight> pixels_;
   std::vector<int> stack_;
 };
-
-// The standard 16-colour palette as 0xRRGGBB.
-extern const std::array<uint32_t, 16> kPalette;
 
 }  // namespace quavis

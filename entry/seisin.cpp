@@ -73,7 +73,7 @@ constexpr Line kOpeningScreen[] = {
 constexpr int kMessageColour = 4;
 
 void Say(Console& con, int colour, std::string_view text) {
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 
@@ -112,7 +112,7 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     }
     con.PrintText("", true);
     Complain(con, error + ": " + name);
-    con.SetTextColor(4);
+    con.SetTextColour(4);
   }
 }
 

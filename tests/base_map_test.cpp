@@ -83,7 +83,7 @@ std::vector<Ground> Classify(const Console& con, const Console& lines_only) {
       for (int dy = -2; dy <= 2 && g != Ground::kUnsure; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
           const int qx = px + dx, qy = py + dy;
-          if (v.Contains(qx, qy) && lines_only.framebuffer().At(qx, qy) == kCyan) {
+          if (v.Contains(qx, qy) && lines_only.picture().At(qx, qy) == kCyan) {
             g = Ground::kUnsure;
             break;
           }
@@ -176,7 +176,7 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
     for (int py = v.y1; py <= v.y2; ++py) {
       for (int px = v.x1; px <= v.x2; ++px) {
         const Ground g = ground[static_cast<size_t>(py - v.y1) * (v.x2 - v.x1 + 1) + (px - v.x1)];
-        const bool cyan = con.framebuffer().At(px, py) == kCyan;
+        const bool cyan = con.picture().At(px, py) == kCyan;
         if ((g == Ground::kState || g == Ground::kBeyond) && cyan) {
           if (leaks++ == 0) first_leak = std::to_string(px) + "," + std::to_string(py);
         }
@@ -208,9 +208,8 @@ TEST_F(BaseMapTest, WindowWithoutSeedShowsTheOutlineOnly) {
   Draw(con, "");
   ApplyWindow(other, -121.9f, 36.0f, -121.4f, 35.7f);
   Draw(other, "O");
-  EXPECT_TRUE(Pixels() ==
-              std::string(other.framebuffer().data(),
-                          other.framebuffer().data() + Console::kWidth * Console::kHeight));
+  EXPECT_TRUE(Pixels() == std::string(other.picture().data(),
+                                      other.picture().data() + Console::kWidth * Console::kHeight));
   const std::vector<Ground> ground = Classify(con, other);
   EXPECT_GT(std::count(ground.begin(), ground.end(), Ground::kSea), 10000);
   EXPECT_EQ(At(-121.8f, 35.8f), 0);  // sea, unfilled

@@ -99,7 +99,7 @@ TEST_F(Cli, HeadlessWritesTheMenuAsPngAndText) {
   EXPECT_EQ(image.palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
   Session menu("");
   menu.Run();
-  const uint8_t* expected = menu.con.framebuffer().data();
+  const uint8_t* expected = menu.con.picture().data();
   EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
 }
 
@@ -119,7 +119,7 @@ TEST_F(Cli, PngOfAMapDecodesToTheScreenAndReplacesALongerFile) {
   ASSERT_TRUE(image.ok) << image.error;
   Session map(keys);
   map.Run();
-  const uint8_t* expected = map.con.framebuffer().data();
+  const uint8_t* expected = map.con.picture().data();
   ASSERT_EQ(image.pixels.size(), 640u * 480);
   EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
   // The map really is in the picture: events in several colours.

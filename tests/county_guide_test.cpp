@@ -1,6 +1,8 @@
 // The county guide map's texts: every text at its cell in its colour, the
 // number 1 in the numeric print form, nothing drawn but the texts, and the
 // colour and cursor it leaves.
+#include "viewer/layers/county_guide.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "tests/layer_fixture.h"
-#include "viewer/layers/county_guide.h"
 
 namespace quavis::testing {
 namespace {
@@ -156,8 +157,8 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
       }
       for (int y = 0; y < Console::kCellHeight; ++y) {
         for (int x = 0; x < Console::kCellWidth; ++x) {
-          ASSERT_EQ(con.framebuffer().At((col - 1) * Console::kCellWidth + x,
-                                         (row - 1) * Console::kCellHeight + y),
+          ASSERT_EQ(con.picture().At((col - 1) * Console::kCellWidth + x,
+                                     (row - 1) * Console::kCellHeight + y),
                     0)
               << "pixel drawn in blank cell " << row << "," << col;
         }
@@ -168,7 +169,7 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
 }
 
 TEST_F(CountyGuideTest, LeavesGreenAndTheCursorBelowTheLastNumber) {
-  EXPECT_EQ(con.TextColor(), 2);
+  EXPECT_EQ(con.TextColour(), 2);
   EXPECT_EQ(con.CursorRow(), 12);
   EXPECT_EQ(con.CursorColumn(), 1);
 }

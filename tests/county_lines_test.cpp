@@ -273,26 +273,26 @@ TEST_F(CountyLinesDrawing, EachTableDrawsAllItsSegmentsInGreyOnTheWholeState) {
     t.draw(con);
     for (int y = 33; y <= 478; ++y) {
       for (int x = 1; x <= 638; ++x) {
-        const int c = con.framebuffer().At(x, y);
+        const int c = con.picture().At(x, y);
         ASSERT_TRUE(c == 0 || c == 7) << x << "," << y << " is " << c;
       }
     }
     for (size_t i = 0; i < t.rows.size(); ++i) {
       const Segment& s = t.rows[i];
       const PixelPoint a = con.ToPixel({s.x1, s.y1}), b = con.ToPixel({s.x2, s.y2});
-      EXPECT_EQ(con.framebuffer().At(a.x, a.y), 7) << "row " << i + 1;
-      EXPECT_EQ(con.framebuffer().At(b.x, b.y), 7) << "row " << i + 1;
+      EXPECT_EQ(con.picture().At(a.x, a.y), 7) << "row " << i + 1;
+      EXPECT_EQ(con.picture().At(b.x, b.y), 7) << "row " << i + 1;
     }
   }
 }
 
 TEST_F(CountyLinesDrawing, LeavesColourWindowAndViewPortAsFound) {
   ShowWindow(-122, 39, -120, 37);
-  con.SetTextColor(5);
+  con.SetTextColour(5);
   const Console::Window window = con.world_window();
   const ViewPort vp = con.view_port();
   for (const Table& t : kTables) t.draw(con);
-  EXPECT_EQ(con.TextColor(), 5);
+  EXPECT_EQ(con.TextColour(), 5);
   EXPECT_EQ(con.world_window().x1, window.x1);
   EXPECT_EQ(con.world_window().y2, window.y2);
   EXPECT_EQ(con.view_port().x1, vp.x1);
@@ -312,10 +312,10 @@ TEST_F(CountyLinesDrawing, SegmentLeavingTheWindowIsClippedAtTheViewPort) {
   const std::string before = Pixels();
   CountyLinesS1(con);
   const int y = con.ToPixel({-119, 35.789f}).y;
-  EXPECT_EQ(con.framebuffer().At(1, y), 7);
-  EXPECT_EQ(con.framebuffer().At(638, y), 7);
-  EXPECT_EQ(con.framebuffer().At(0, y), 14);  // the frame stays
-  EXPECT_EQ(con.framebuffer().At(639, y), 14);
+  EXPECT_EQ(con.picture().At(1, y), 7);
+  EXPECT_EQ(con.picture().At(638, y), 7);
+  EXPECT_EQ(con.picture().At(0, y), 14);  // the frame stays
+  EXPECT_EQ(con.picture().At(639, y), 14);
   EXPECT_GT(ChangedSince(before), 0);
 }
 

@@ -293,7 +293,7 @@ class FaultDrawing : public LayerTest {
   int CountColour(int colour) const {
     int n = 0;
     for (int y = 0; y < Console::kHeight; ++y) {
-      for (int x = 0; x < Console::kWidth; ++x) n += con.framebuffer().At(x, y) == colour;
+      for (int x = 0; x < Console::kWidth; ++x) n += con.picture().At(x, y) == colour;
     }
     return n;
   }
@@ -330,7 +330,7 @@ TEST_F(FaultDrawing, GarlockStepIsDrawnAlongTheMeridian) {
 
 TEST_F(FaultDrawing, DrawingTwiceChangesNothingAndKeepsTheConsoleState) {
   ShowView("AC");
-  con.SetTextColor(11);
+  con.SetTextColour(11);
   const Console::Window window = con.world_window();
   const ViewPort port = con.view_port();
   const std::string before = Pixels();
@@ -339,14 +339,14 @@ TEST_F(FaultDrawing, DrawingTwiceChangesNothingAndKeepsTheConsoleState) {
   EXPECT_GT(ChangedSince(before), 1000);
   DrawAll();
   EXPECT_EQ(ChangedSince(once), 0);
-  EXPECT_EQ(con.TextColor(), 11);
+  EXPECT_EQ(con.TextColour(), 11);
   EXPECT_EQ(con.world_window().x1, window.x1);
   EXPECT_EQ(con.world_window().y2, window.y2);
   EXPECT_EQ(con.view_port().x1, port.x1);
   EXPECT_EQ(con.view_port().y2, port.y2);
   for (int x = 0; x <= 639; ++x) {
-    EXPECT_EQ(con.framebuffer().At(x, 32), 14) << "frame at " << x;
-    EXPECT_EQ(con.framebuffer().At(x, 479), 14) << "frame at " << x;
+    EXPECT_EQ(con.picture().At(x, 32), 14) << "frame at " << x;
+    EXPECT_EQ(con.picture().At(x, 479), 14) << "frame at " << x;
   }
 }
 
@@ -373,12 +373,12 @@ TEST_F(FaultDrawing, LinesLeavingTheWindowAreDrawnUpToTheFrame) {
   // The San Andreas crosses the LN window from its west edge to its south edge.
   int red_next_to_frame = 0;
   for (int y = 33; y <= 478; ++y) {
-    EXPECT_EQ(con.framebuffer().At(0, y), 14) << y;
-    red_next_to_frame += con.framebuffer().At(1, y) == 4;
+    EXPECT_EQ(con.picture().At(0, y), 14) << y;
+    red_next_to_frame += con.picture().At(1, y) == 4;
   }
   for (int x = 1; x <= 638; ++x) {
-    EXPECT_EQ(con.framebuffer().At(x, 479), 14) << x;
-    red_next_to_frame += con.framebuffer().At(x, 478) == 4;
+    EXPECT_EQ(con.picture().At(x, 479), 14) << x;
+    red_next_to_frame += con.picture().At(x, 478) == 4;
   }
   EXPECT_GE(red_next_to_frame, 2);
 }

@@ -251,7 +251,7 @@ TEST_F(GridDrawing, AcLabelsEvenDegreesAndLeavesTheBordersToTheOutline) {
   EXPECT_EQ(At(-123, 37), 6);
   EXPECT_EQ(At(-118.5, 35), 6);
   // The parallel 32 on the bottom row of the map area.
-  EXPECT_EQ(con.framebuffer().At(300, 478), 6);
+  EXPECT_EQ(con.picture().At(300, 478), 6);
   // The meridian -120 only north of 42 and south of 39.
   EXPECT_EQ(At(-120, 42.3), 6);
   EXPECT_EQ(At(-120, 40.5), 0);
@@ -262,7 +262,7 @@ TEST_F(GridDrawing, AcLabelsEvenDegreesAndLeavesTheBordersToTheOutline) {
   EXPECT_EQ(At(-121.5, 42), 0);
   EXPECT_EQ(At(-117.5, 42), 6);
   // Colour and cursor as left for the command bar: below the last label.
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
   EXPECT_EQ(con.CursorRow(), 5);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
@@ -326,7 +326,7 @@ TEST_F(GridDrawing, ZoomedGridIsFixedAndUnlabelled) {
   EXPECT_EQ(At(-122.3, 38), 6);
   EXPECT_EQ(At(-122.3, 37.5), 0);
   for (int row = 1; row <= 30; ++row) EXPECT_EQ(con.RowText(row), std::string(80, ' ')) << row;
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
 }
 
 TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
@@ -344,16 +344,15 @@ TEST_F(GridDrawing, CodesInSmallLettersOnlyAndNeverMixed) {
   other.SetViewPort(1, 33, 638, 478, 14);
   other.SetWorldWindow(-122.55, 37.875, -122.3, 37.65);
   DrawGrids(other, "SF");
-  EXPECT_TRUE(std::string(other.framebuffer().data(), other.framebuffer().data() + 640 * 480) ==
-              lower);
+  EXPECT_TRUE(std::string(other.picture().data(), other.picture().data() + 640 * 480) == lower);
 
   ShowView("SF");
   con.ClearViewPort();
   for (const char* code : {"Sf", "sF", "QQ", "OO", "", "S"}) {
-    const int colour = con.TextColor();
+    const int colour = con.TextColour();
     DrawGrids(con, code);
     EXPECT_EQ(ChangedSince(blank), 0) << code;
-    EXPECT_EQ(con.TextColor(), colour) << code;
+    EXPECT_EQ(con.TextColour(), colour) << code;
   }
 }
 

@@ -30,14 +30,14 @@ class LayerTest : public ::testing::Test {
 
   int At(float x, float y) const {
     const PixelPoint p = con.ToPixel({x, y});
-    return con.framebuffer().At(p.x, p.y);
+    return con.picture().At(p.x, p.y);
   }
   std::string Text(int row, int column, size_t length) const {
     return con.RowText(row).substr(static_cast<size_t>(column - 1), length);
   }
   // The pixels of the screen, to compare two drawings.
   std::string Pixels() const {
-    const auto* data = con.framebuffer().data();
+    const auto* data = con.picture().data();
     return std::string(data, data + Console::kWidth * Console::kHeight);
   }
   // How many pixels differ from an earlier picture, from pixel row `from_y` down.

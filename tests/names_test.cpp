@@ -126,10 +126,10 @@ class NamesDrawing : public LayerTest {
   // The command bar as it waits for its key.
   void ShowBar() {
     con.LocateCursor(1, 1);
-    con.SetTextColor(3);
+    con.SetTextColour(3);
     con.PrintText(kBar, true);
     con.LocateCursor(1, 77);
-    con.SetTextColor(4);
+    con.SetTextColour(4);
   }
   void DrawNames(const std::string& code) {
     PlaceNames1(con, code);
@@ -139,7 +139,7 @@ class NamesDrawing : public LayerTest {
   bool YellowOnlyInText() const {
     for (int y = 33; y <= 478; ++y) {
       for (int x = 1; x <= 638; ++x) {
-        if (con.framebuffer().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
+        if (con.picture().At(x, y) == 14 && con.CellChar(y / 16 + 1, x / 8 + 1) == ' ') {
           return false;
         }
       }
@@ -162,7 +162,7 @@ TEST_F(NamesDrawing, EcPrintsMexicoInRedAndTheRestInYellow) {
   EXPECT_EQ(Text(22, 59, 12), "Cerro Prieto");
   EXPECT_EQ(con.CellColour(22, 59), 14);
   EXPECT_TRUE(YellowOnlyInText()) << "EC has no markers";
-  EXPECT_EQ(con.TextColor(), 14);
+  EXPECT_EQ(con.TextColour(), 14);
   EXPECT_EQ(con.CursorRow(), 23);
   EXPECT_EQ(con.CursorColumn(), 1);
 }
@@ -184,7 +184,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
     Console c(b, host);
     c.SetViewPort(1, 33, 638, 478, 14);
     c.SetWorldWindow(-122, 36, -114, 32);
-    c.SetTextColor(14);
+    c.SetTextColour(14);
     auto print = [&](const PlaceName& n) {
       c.LocateCursor(n.row, n.column);
       c.PrintText(n.text, true);
@@ -201,7 +201,7 @@ TEST_F(NamesDrawing, CsDrawsTheFirstFiveMarkersAfterTheirNames) {
       mark(cs->names[i]);
       print(cs->names[i]);
     }
-    return std::string(c.framebuffer().data(), c.framebuffer().data() + 640 * 480);
+    return std::string(c.picture().data(), c.picture().data() + 640 * 480);
   };
 
   ShowView("CS");
@@ -217,7 +217,7 @@ TEST_F(NamesDrawing, MarkersAreFilledOnlyWhereTheViewSaysSo) {
   DrawNames("AC");
   EXPECT_EQ(At(-122.398, 40.586), 0) << "an open circle in AC";
   const PixelPoint centre = con.ToPixel({-122.398f, 40.586f});
-  EXPECT_EQ(con.framebuffer().At(centre.x + 3, centre.y), 14);
+  EXPECT_EQ(con.picture().At(centre.x + 3, centre.y), 14);
   EXPECT_EQ(Text(7, 20, 7), "Redding");
 
   con.ClearScreen();
@@ -240,14 +240,14 @@ TEST_F(NamesDrawing, SlMarksWallaceCreekAlone) {
   int marks = 0;
   for (int y = 33; y <= 478; ++y) {
     for (int x = 1; x <= 638; ++x) {
-      if (con.framebuffer().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
+      if (con.picture().At(x, y) != 14 || con.CellChar(y / 16 + 1, x / 8 + 1) != ' ') continue;
       ++marks;
       EXPECT_LE(std::abs(x - centre.x), 2) << x << "," << y;
       EXPECT_LE(std::abs(y - centre.y), 2) << x << "," << y;
     }
   }
   EXPECT_GT(marks, 0);
-  EXPECT_EQ(con.framebuffer().At(centre.x, centre.y), 0) << "not filled";
+  EXPECT_EQ(con.picture().At(centre.x, centre.y), 0) << "not filled";
   EXPECT_EQ(con.CursorRow(), 13);
 }
 

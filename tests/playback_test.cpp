@@ -90,7 +90,7 @@ int CountColour(const Console& con, int colour) {
   const ViewPort& vp = con.view_port();
   int n = 0;
   for (int y = vp.y1; y <= vp.y2; ++y) {
-    for (int x = vp.x1; x <= vp.x2; ++x) n += con.framebuffer().At(x, y) == colour;
+    for (int x = vp.x1; x <= vp.x2; ++x) n += con.picture().At(x, y) == colour;
   }
   return n;
 }
@@ -194,7 +194,7 @@ TEST(Playback, StatusLineOfTheLastEventOverTheTailOfTheOneBefore) {
     int column, colour;
   } colours[] = {{1, 2}, {4, 2}, {9, 14}, {12, 14}, {20, 3}, {26, 2}, {37, 2}};
   for (const auto& c : colours) EXPECT_EQ(s.con.CellColour(1, c.column), c.colour) << c.column;
-  EXPECT_EQ(s.con.TextColor(), 2);
+  EXPECT_EQ(s.con.TextColour(), 2);
   EXPECT_EQ(s.Row(2).substr(0, 7), "1.0-1.9") << "the legend stays";
   // The pixels of row 1 are the glyphs of its cells in their colours.
   int wrong = 0;
@@ -277,14 +277,14 @@ TEST(Playback, RingsOfAClassSixEventShowThenLeaveBlackCircles) {
   const PixelPoint at = s.con.ToPixel(kLanders);
   const int rings[] = {51, 64, 76, 89};  // 0.08, 0.10, 0.12, 0.14 degrees
   for (int r : rings) {
-    EXPECT_EQ(s.con.framebuffer().At(at.x + r, at.y), 0) << r;
-    EXPECT_EQ(s.con.framebuffer().At(at.x, at.y + r), 0) << r;
+    EXPECT_EQ(s.con.picture().At(at.x + r, at.y), 0) << r;
+    EXPECT_EQ(s.con.picture().At(at.x, at.y + r), 0) << r;
     const bool shown =
         std::any_of(s.backend.frames.begin(), s.backend.frames.end(),
                     [&](const Snapshot& f) { return f.frame().Pixel(at.x + r, at.y) == 13; });
     EXPECT_TRUE(shown) << "ring of " << r << " pixels shown in magenta during its wait";
   }
-  EXPECT_EQ(s.con.framebuffer().At(at.x + 32, at.y), 13) << "the class circle stays";
+  EXPECT_EQ(s.con.picture().At(at.x + 32, at.y), 13) << "the class circle stays";
   EXPECT_EQ(s.con.beeps(), 8);
   EXPECT_DOUBLE_EQ(s.backend.clock(), 7) << "seven one-second waits even at speed F";
 }
@@ -421,11 +421,11 @@ TEST(Playback, RecordCutShortEndsItsMonthAfterTheRecordsBeforeIt) {
     EXPECT_TRUE(s.backend.Showed(Padded("Input past end of file: EQJAN94.DAT"))) << c.reply;
     EXPECT_EQ(s.con.beeps(), 1) << c.reply;
     const PixelPoint first = s.con.ToPixel({-118.537f, 34.213f});
-    EXPECT_EQ(s.con.framebuffer().At(first.x, first.y), 9) << c.reply;
+    EXPECT_EQ(s.con.picture().At(first.x, first.y), 9) << c.reply;
     const PixelPoint second = s.con.ToPixel({-118.4f, 34.3f});
-    EXPECT_EQ(s.con.framebuffer().At(second.x, second.y), 10) << c.reply;
+    EXPECT_EQ(s.con.picture().At(second.x, second.y), 10) << c.reply;
     const PixelPoint feb = s.con.ToPixel({-117, 35});
-    EXPECT_EQ(s.con.framebuffer().At(feb.x, feb.y) == 6, c.february) << c.reply;
+    EXPECT_EQ(s.con.picture().At(feb.x, feb.y) == 6, c.february) << c.reply;
   }
 }
 

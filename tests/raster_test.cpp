@@ -1,8 +1,11 @@
 // Drawing primitives, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "backends/headless.h"
 #include "common/console.h"
+#include "tests/paint_fixture.h"
 #include "tests/test_host.h"
 
 namespace quavis {
@@ -12,7 +15,7 @@ struct Screen : ::testing::Test {
   HeadlessBackend backend{""};
   testing::TestHost host;
   Console con{backend, host};
-  int Px(int x, int y) const { return con.framebuffer().At(x, y); }
+  int Px(int x, int y) const { return con.picture().At(x, y); }
 };
 
 TEST_F(Screen, ViewPortBorderFramesOutsideTheViewPort) {
@@ -28,7 +31,7 @@ TEST_F(Screen, ViewPortBorderFramesOutsideTheViewPort) {
 }
 
 TEST_F(Screen, ClearsKeepTheViewPortAndWindowAndClearOnlyWhatTheySay) {
-  con.framebuffer().FillRect({0, 0, 639, 479}, 9);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.FillRect({0, 0, 639, 479}, 9); });
   con.SetViewPort(100, 100, 199, 199, 14);
   EXPECT_EQ(Px(150, 150), 9) << "a new view port keeps the contents";
   ASSERT_TRUE(con.SetWorldWindow(0, 0, 10, 10));
@@ -114,8 +117,10 @@ TEST_F(Screen, CircleRadiusIsInWorldXUnitsOnBothAxes) {
 
 TEST_F(Screen, FloodFillStopsAtItsBorderColourAndAtTheViewPort) {
   con.SetViewPort(0, 0, 639, 479);
-  con.framebuffer().Box({0, 0, 639, 479}, 100, 100, 200, 200, 3);
-  con.framebuffer().Set(150, 150, 6);  // not the border: painted over
+  testing::PaintFixture(con, [](Framebuffer& fb) {
+    fb.Box({0, 0, 639, 479}, 100, 100, 200, 200, 3);
+    fb.Set(150, 150, 6);  // not the border: painted over
+  });
   con.FloodFill({150, 120}, 3, 3);
   EXPECT_EQ(Px(150, 150), 3);
   EXPECT_EQ(Px(101, 101), 3);
@@ -134,8 +139,10 @@ TEST_F(Screen, FloodFillStopsAtItsBorderColourAndAtTheViewPort) {
 
 TEST_F(Screen, FloodFillWithOtherPaintThanBorderTerminates) {
   con.SetViewPort(0, 0, 639, 479);
-  con.framebuffer().Box({0, 0, 639, 479}, 10, 10, 50, 50, 3);
-  con.framebuffer().Set(20, 20, 7);
+  testing::PaintFixture(con, [](Framebuffer& fb) {
+    fb.Box({0, 0, 639, 479}, 10, 10, 50, 50, 3);
+    fb.Set(20, 20, 7);
+  });
   con.FloodFill({30, 30}, 0, 3);  // paints black up to cyan
   EXPECT_EQ(Px(20, 20), 0);
   EXPECT_EQ(Px(10, 30), 3);
@@ -146,7 +153,7 @@ TEST_F(Screen, FloodFillFromOutsideOrOnBorderDoesNothing) {
   con.SetViewPort(100, 100, 200, 200);
   con.FloodFill({-10, -10}, 4);  // seed outside the view port
   EXPECT_EQ(Px(150, 150), 0);
-  con.framebuffer().Set(150, 150, 3);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.Set(150, 150, 3); });
   con.FloodFill({50, 50}, 4, 3);  // seed on a border pixel
   EXPECT_EQ(Px(151, 150), 0);
   EXPECT_EQ(Px(150, 150), 3);
@@ -154,8 +161,8 @@ TEST_F(Screen, FloodFillFromOutsideOrOnBorderDoesNothing) {
 
 TEST_F(Screen, TextReplacesPixelsAndIsNotClipped) {
   con.SetViewPort(100, 100, 200, 200);
-  con.framebuffer().FillRect({0, 0, 639, 479}, 9);
-  con.SetTextColor(14);
+  testing::PaintFixture(con, [](Framebuffer& fb) { fb.FillRect({0, 0, 639, 479}, 9); });
+  con.SetTextColour(14);
   con.LocateCursor(1, 1);
   con.PrintText(" ", false);
   for (int y = 0; y < 16; ++y) {
@@ -198,6 +205,67 @@ TEST_F(Screen, PrintingPastTheLastRowScrolls) {
   con.PrintText("bottom", true);
   EXPECT_EQ(con.RowText(29).substr(0, 6), "bottom");
   EXPECT_EQ(con.CursorRow(), 30);
+}
+
+// Inside any view port a clipped line is the line the whole screen shows,
+// pixel for pixel, and it leaves everything outside the view port alone:
+// short lines and long ones, end points on and off the screen.
+TEST(LineClipping, InsideTheViewPortAClippedLineIsTheFullScreenLine) {
+  std::mt19937 rng(18);
+  std::uniform_real_distribution<double> x(-200, 840), y(-150, 630), d(-40, 40);
+  std::uniform_int_distribution<int> px(0, 639), py(0, 479);
+  const ViewPort screen{0, 0, 639, 479};
+  Framebuffer whole, cut;
+  int crossing = 0;
+  for (int n = 0; n < 24000; ++n) {
+    double x1 = x(rng), y1 = y(rng), x2, y2;
+    if (n % 12) {  // mostly short lines, as map segments are
+      x2 = x1 + d(rng);
+      y2 = y1 + d(rng);
+    } else {
+      x2 = x(rng);
+      y2 = y(rng);
+    }
+    const int vx1 = px(rng), vx2 = px(rng), vy1 = py(rng), vy2 = py(rng);
+    const ViewPort vp{std::min(vx1, vx2), std::min(vy1, vy2), std::max(vx1, vx2),
+                      std::max(vy1, vy2)};
+    whole.Line(screen, x1, y1, x2, y2, 7);
+    cut.Line(vp, x1, y1, x2, y2, 7);
+    // Both drew inside the line's own box only.
+    const int left = std::max(0, static_cast<int>(std::min(x1, x2)) - 1);
+    const int right = std::min(639, static_cast<int>(std::max(x1, x2)) + 1);
+    const int top = std::max(0, static_cast<int>(std::min(y1, y2)) - 1);
+    const int bottom = std::min(479, static_cast<int>(std::max(y1, y2)) + 1);
+    bool crossed = false;
+    for (int py_ = top; py_ <= bottom; ++py_) {
+      for (int px_ = left; px_ <= right; ++px_) {
+        const int want = vp.Contains(px_, py_) ? whole.At(px_, py_) : 0;
+        ASSERT_EQ(cut.At(px_, py_), want)
+            << "line " << x1 << "," << y1 << " - " << x2 << "," << y2 << " in " << vp.x1 << ","
+            << vp.y1 << " - " << vp.x2 << "," << vp.y2 << " at " << px_ << "," << py_;
+        crossed |= !vp.Contains(px_, py_) && whole.At(px_, py_) != 0 && cut.At(px_, py_) == 0;
+      }
+    }
+    crossing += crossed;
+    // The same line in black takes both pictures back to empty.
+    whole.Line(screen, x1, y1, x2, y2, 0);
+    cut.Line(vp, x1, y1, x2, y2, 0);
+  }
+  EXPECT_GT(crossing, 2000) << "many lines cross an edge of their view port";
+}
+
+// A line from far off the screen keeps its direction through the screen.
+TEST(LineClipping, FarEndPointsStillMeetTheirPixels) {
+  const ViewPort screen{0, 0, 639, 479};
+  Framebuffer fb;
+  // y = x / 2 through the origin, from -1e9 to 1e9.
+  fb.Line(screen, -1e9, -5e8, 1e9, 5e8, 5);
+  for (int x = 0; x < 640; x += 2) EXPECT_EQ(fb.At(x, x / 2), 5) << x;
+  Framebuffer none;
+  none.Line(screen, -1e9, 1e9, 1e9, 1e9 + 1, 5);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(none.At(x, y), 0);
+  }
 }
 
 }  // namespace

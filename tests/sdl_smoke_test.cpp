@@ -25,6 +25,7 @@
 #include "common/font.h"
 #include "common/keyscript.h"
 #include "common/raster.h"
+#include "tests/paint_fixture.h"
 #include "tests/test_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -258,8 +259,10 @@ TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
   ASSERT_TRUE(backend);
   testing::TestHost host;
   Console console(*backend, host);
-  console.framebuffer().FillRect(ViewPort{100, 200, 139, 229}, 4);
-  console.SetTextColor(14);
+  testing::PaintFixture(console, [](Framebuffer& fb) {
+    fb.FillRect(ViewPort{100, 200, 139, 229}, 4);
+  });
+  console.SetTextColour(14);
   console.LocateCursor(1, 1);
   console.PrintText("A", false);
 

@@ -90,7 +90,7 @@ TEST(SeisinTest, OpeningScreenInItsColours) {
   EXPECT_EQ(s.Row(5), "");
   EXPECT_EQ(s.Row(12), "");
   EXPECT_EQ(s.con.CursorRow(), 13);  // the file name is typed below, in red
-  EXPECT_EQ(s.con.TextColor(), 4);
+  EXPECT_EQ(s.con.TextColour(), 4);
 }
 
 TEST(SeisinTest, WorkedExampleIsConvertedAndWrittenAtOnce) {

@@ -41,9 +41,9 @@ struct Session {
   // The colour of the pixel a world point falls on, in the current window.
   int At(float x, float y) const {
     const PixelPoint p = con.ToPixel({x, y});
-    return con.framebuffer().At(p.x, p.y);
+    return con.picture().At(p.x, p.y);
   }
-  int Pixel(int x, int y) const { return con.framebuffer().At(x, y); }
+  int Pixel(int x, int y) const { return con.picture().At(x, y); }
   std::string Row(int row) const { return con.RowText(row); }
   // The text at a cell, as long as the expected one.
   std::string Text(int row, int column, size_t length) const {

@@ -46,7 +46,7 @@ TEST_F(TownsTest, AcMarksEachTownWithOneDotAndCropsTheRest) {
   EXPECT_EQ(At(-118.244, 34.052), 14);
   EXPECT_EQ(At(-122.419, 37.775), 14);
   const PixelPoint la = con.ToPixel({-118.244f, 34.052f});
-  EXPECT_EQ(con.framebuffer().At(la.x + 1, la.y), 0) << "a single dot";
+  EXPECT_EQ(con.picture().At(la.x + 1, la.y), 0) << "a single dot";
   // Only the two pixels changed; the town east of the window left nothing.
   EXPECT_EQ(ChangedSince(before), 2);
   EXPECT_EQ(con.beeps(), 0);
@@ -61,16 +61,16 @@ TEST_F(TownsTest, CountyViewMarksAreSmallFilledDiscs) {
   const PixelPoint c = con.ToPixel({-118.244f, 34.052f});
   // Radius 0.004 is two pixels here (638 / 1.5 * 0.004).
   for (int d : {-2, -1, 0, 1, 2}) {
-    EXPECT_EQ(con.framebuffer().At(c.x + d, c.y), 14) << d;
-    EXPECT_EQ(con.framebuffer().At(c.x, c.y + d), 14) << d;
+    EXPECT_EQ(con.picture().At(c.x + d, c.y), 14) << d;
+    EXPECT_EQ(con.picture().At(c.x, c.y + d), 14) << d;
   }
-  EXPECT_EQ(con.framebuffer().At(c.x + 4, c.y), 0);
-  EXPECT_EQ(con.framebuffer().At(c.x, c.y - 4), 0);
+  EXPECT_EQ(con.picture().At(c.x + 4, c.y), 0);
+  EXPECT_EQ(con.picture().At(c.x, c.y - 4), 0);
   // The fill stops only at yellow: the cyan line inside the mark is painted.
   EXPECT_EQ(At(-118.5, 34.3), 14);
   const PixelPoint w = con.ToPixel({-118.5f, 34.3f});
-  EXPECT_EQ(con.framebuffer().At(w.x + 1, w.y), 14);
-  EXPECT_EQ(con.framebuffer().At(w.x + 4, w.y), 3);
+  EXPECT_EQ(con.picture().At(w.x + 1, w.y), 14);
+  EXPECT_EQ(con.picture().At(w.x + 4, w.y), 3);
 }
 
 TEST_F(TownsTest, TheFileIsReadAfreshAtEachCall) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Write the county-line tables COULINN1, COULINN2, COULINS1 and COULINS2.
 
-Usage:
+Usage (the views come from the viewer, so build it first):
+  build/quavis --export-geojson build/export
   python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt \\
-      viewer/layers [--outline ../shared/data/outline/ca_outline_gshhg_full.txt]
+      viewer/layers --views build/export \\
+      [--outline ../shared/data/outline/ca_outline_gshhg_full.txt]
 
 The input holds the boundaries between California counties as arcs, each
 shared boundary once, with a header line "> arc N: CountyA | CountyB (K
@@ -17,7 +19,8 @@ checking every invariant of the tables; and a report to stderr: the points
 it moved and how far, how each polyline was thinned or divided, the table
 each boundary went to, and for each county view and the region views NO, SX
 and LX the share of the area's own county boundaries that the view's
-tables draw. With --outline it also checks that no segment runs along the
+tables draw, and the source vertex farthest from the lines each view
+draws. With --outline it also checks that no segment runs along the
 state outline.
 
 How the source is made to fit the four regional tables:
@@ -39,6 +42,7 @@ How the source is made to fit the four regional tables:
 
 import argparse
 import heapq
+import json
 import math
 import os
 import random
@@ -47,70 +51,50 @@ import sys
 from collections import defaultdict
 from itertools import product
 
-# Code, name, world window (x1, y1, x2, y2), the county-line tables drawn.
-VIEWS = [
-    ("NO", None, (-119, 34.5, -118.35, 34), "S1"),
-    ("SX", None, (-123, 38, -121, 37), "S2"),
-    ("LX", None, (-120, 35, -118, 34), "S1"),
-    ("AL", "Alameda", (-122.5, 38, -121.4, 37.4), "S1 S2"),
-    ("AP", "Alpine", (-120.15, 39, -119.5, 38.3), "N1 S1"),
-    ("AM", "Amador", (-121.1, 38.8, -120, 38.2), "N1 S2"),
-    ("BU", "Butte", (-122.15, 40.25, -121, 39.25), "N1 N2"),
-    ("CA", "Calaveras", (-121, 38.6, -120, 37.75), "N1 S2"),
-    ("CO", "Colusa", (-122.8, 39.5, -121.75, 38.8), "N1"),
-    ("CC", "Contra Costa", (-122.5, 38.15, -121.5, 37.7), "S2"),
-    ("DN", "Del Norte", (-124.3, 42.075, -123.5, 41.375), "N2"),
-    ("ED", "El Dorado", (-121.25, 39.125, -119.87, 38.5), "N1 S2"),
-    ("FR", "Fresno", (-121, 37.75, -118.25, 35.75), "S1 S2"),
-    ("GL", "Glenn", (-123, 39.875, -121.75, 39.375), "N2 N1"),
-    ("HU", "Humboldt", (-124.5, 41.6, -123.375, 39.995), "N2"),
-    ("IM", "Imperial", (-116.166, 33.5, -114.425, 32.5), "S1"),
-    ("IN", "Inyo", (-118.8, 37.6, -115.6, 35.75), "S1"),
-    ("KE", "Kern", (-120.3, 36, -117.5, 34.75), "S1"),
-    ("KI", "Kings", (-120.4, 36.6, -119.4, 35.7), "S1 N2"),
-    ("LK", "Lake", (-123.125, 39.635, -122.25, 38.625), "N2 N1"),
-    ("LS", "Lassen", (-121.375, 41.3, -120, 39.625), "N2"),
-    ("LA", "Los Angeles", (-119, 35, -117.5, 33.5), "S1"),
-    ("MA", "Madera", (-120.7, 37.85, -118.9, 36.7), "S2 S1"),
-    ("MR", "Marin", (-123.1, 38.375, -122.375, 37.75), "S2"),
-    ("MP", "Mariposa", (-120.4, 38, -119.125, 37.125), "S2 N2 S1 N1"),
-    ("ME", "Mendocino", (-124.1, 40.2, -122.75, 38.7), "N2 N1"),
-    ("MD", "Merced", (-121.375, 37.875, -120, 36.625), "S1 S2"),
-    ("MO", "Modoc", (-121.5, 42.1, -119.99, 41.125), "N2"),
-    ("MN", "Mono", (-119.75, 38.75, -117.75, 37.4), "S1 S2"),
-    ("MY", "Monterey", (-122, 37, -120.1, 35.5), "S1"),
-    ("NA", "Napa", (-122.75, 38.9, -122, 38.125), "N1 S2 S1 N2"),
-    ("NE", "Nevada", (-121.375, 39.625, -119.995, 39), "N2 S2"),
-    ("OR", "Orange", (-118.143, 34, -117.42, 33.2), "S1"),
-    ("PL", "Placer", (-121.5, 39.375, -119.995, 38.625), "N2 N1 S1 S2"),
-    ("PU", "Plumas", (-121.6, 40.5, -120.093, 39.5), "N2 N1"),
-    ("RI", "Riverside", (-117.858, 34.2, -114.286, 33.2), "S1"),
-    ("SA", "Sacramento", (-121.875, 38.8, -121, 38), "S2 N1"),
-    ("SB", "San Benito", (-121.65, 37.1, -120.5, 36.1), "S2 S1"),
-    ("SE", "San Bernardino", (-118, 36, -114, 33.75), "S1"),
-    ("SD", "San Diego", (-117.715, 33.6, -116, 32.4), "S1"),
-    ("SF", "San Francisco", (-122.55, 37.875, -122.3, 37.65), "S2"),
-    ("SJ", "San Joaquin", (-121.625, 38.375, -120.875, 37.45), "S2"),
-    ("SL", "San Luis Obispo", (-121.5, 35.875, -119.333, 34.8), "S1"),
-    ("SM", "San Mateo", (-122.55, 37.75, -122.078, 37.1), "S2"),
-    ("SR", "Santa Barbara", (-120.715, 35.2, -119.333, 34.2), "S1"),
-    ("SC", "Santa Clara", (-122.25, 37.625, -121.125, 36.875), "S2"),
-    ("SZ", "Santa Cruz", (-122.375, 37.375, -121.5, 36.75), "S2 S1"),
-    ("SH", "Shasta", (-123.125, 41.25, -121.25, 40.21), "N1 N2"),
-    ("SI", "Sierra", (-121.125, 39.875, -119.995, 39.375), "N2"),
-    ("SS", "Siskiyou", (-123.75, 42.1, -121.375, 40.995), "N1 N2"),
-    ("SN", "Solano", (-122.5, 38.6, -121.5, 38), "S2 N1"),
-    ("SO", "Sonoma", (-123.625, 38.9, -122.25, 38.093), "S2 N1"),
-    ("ST", "Stanislaus", (-121.5, 38.125, -120.375, 37.125), "S2"),
-    ("SU", "Sutter", (-122, 39.375, -121.375, 38.7), "N1 S2"),
-    ("TE", "Tehama", (-123.125, 40.5, -121.3, 39.75), "N2 N1"),
-    ("TR", "Trinity", (-123.63, 41.45, -122.375, 39.95), "N1 N2"),
-    ("TL", "Tulare", (-119.6, 36.8, -117.85, 35.7), "S1"),
-    ("TU", "Tuolumne", (-120.75, 38.5, -119.17, 37.625), "N1 S1 S2 N2"),
-    ("VE", "Ventura", (-119.5, 35, -118.5, 34), "S1"),
-    ("YO", "Yolo", (-122.45, 39, -121.5, 38.25), "N1 S2"),
-    ("YU", "Yuba", (-121.65, 39.687, -121, 38.9), "N2 N1"),
-]
+# The views come from the viewer itself: build/quavis --export-geojson DIR
+# writes views.geojson, each view a window polygon with its code, name and
+# the county-line tables it draws. VIEWS holds the views that draw county
+# lines: (code, county name or None for a region view, window (x1, y1, x2,
+# y2), the tables as "S1 S2").
+VIEWS = []
+VIEWS_FILE = "views.geojson"
+# The menu's own spellings of three county names.
+MENU_NAMES = {"COSTA CONTRA": "Contra Costa", "LASSON": "Lassen", "PLUMA": "Plumas"}
+
+
+def read_views(folder, counties):
+    """The views that draw county lines, from the viewer's GeoJSON export."""
+    path = os.path.join(folder, VIEWS_FILE)
+    try:
+        with open(path, encoding="utf-8") as f:
+            features = json.load(f)["features"]
+    except FileNotFoundError:
+        fail(f"{path}: no such file; build the viewer and run "
+             f"build/quavis --export-geojson {folder} first")
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        fail(f"{path}: not the viewer's views export ({e})")
+    by_upper = {c.upper(): c for c in counties}
+    by_upper.update(MENU_NAMES)
+    views = []
+    for f in features:
+        try:
+            props = f["properties"]
+            ring = f["geometry"]["coordinates"][0]
+            tables = [t.replace("CountyLines", "") for t in props["tables"]]
+            code, name = props["code"], props["name"]
+        except (KeyError, TypeError, IndexError) as e:
+            fail(f"{path}: a view without {e}")
+        if not tables:
+            continue
+        if any(t not in TABLE_ORDER for t in tables):
+            fail(f"{path}: view {code} draws unknown tables {props['tables']}")
+        xs, ys = [p[0] for p in ring], [p[1] for p in ring]
+        window = (min(xs), max(ys), max(xs), min(ys))
+        views.append((code, by_upper.get(name.upper()), window, " ".join(tables)))
+    if not views:
+        fail(f"{path}: no view draws county lines")
+    return views
+
 
 
 class Table:
@@ -1223,6 +1207,53 @@ def coverage(arcs, tables):
     return lines
 
 
+def source_vertices(path):
+    """{pair: [(lon, lat)]}: every vertex of the source at its own precision."""
+    out, pair = defaultdict(list), None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            m = re.match(r"> arc \d+: (.+?) \| (.+?) \(\d+ points\)$", line)
+            if m:
+                pair = m.group(1) + "|" + m.group(2)
+            elif line and pair:
+                out[pair].append(tuple(map(float, line.split())))
+    return out
+
+
+def seg_km(p, s):
+    k = math.cos(math.radians(p[1]))
+    ax, ay, bx, by = (s[0] - p[0]) * k, s[1] - p[1], (s[2] - p[0]) * k, s[3] - p[1]
+    dx, dy = bx - ax, by - ay
+    dd = dx * dx + dy * dy
+    t = 0.0 if dd == 0 else max(0.0, min(1.0, -(ax * dx + ay * dy) / dd))
+    return km(math.hypot(ax + t * dx, ay + t * dy))
+
+
+def farthest_vertices(vertices, tables_out):
+    """Per view: the source vertex of its county's boundaries (of a region
+    view: inside its window) farthest from the segments its tables draw."""
+    lines = []
+    for code, name, window, tabs in VIEWS:
+        segs = [s for t in tabs.split() for s in tables_out[t]]
+        xmin, xmax = sorted((window[0], window[2]))
+        ymin, ymax = sorted((window[1], window[3]))
+        worst = (0.0, None, None)
+        for pair, pts in vertices.items():
+            if name and name not in pair.split("|"):
+                continue
+            for p in pts:
+                if not name and not (xmin <= p[0] <= xmax and ymin <= p[1] <= ymax):
+                    continue
+                d = min(seg_km(p, s) for s in segs)
+                if d > worst[0]:
+                    worst = (d, pair, p)
+        d, pair, p = worst
+        where = f"  ({pair}, {p[0]:.4f} {p[1]:.4f})" if pair else ""
+        lines.append(f"  {code} {(name or 'region, in window'):16} {tabs:12} {d:5.2f} km{where}")
+    return lines
+
+
 # ---------------------------------------------------------------- output
 
 
@@ -1234,8 +1265,10 @@ HEADER = """\
 //
 // Generated from us-atlas 3.0.1 counties-10m.json (Copyright 2013-2019 Michael
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
-// boundary files, by, from the repository:
-// python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
+// boundary files, by, from the repository, with the views the viewer exports:
+// build/quavis --export-geojson build/export
+// python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers \\
+//     --views build/export
 // (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 
@@ -1280,12 +1313,15 @@ def main():
     ap.add_argument("arcs", help="county arcs, as ca_county_arcs_usatlas.txt")
     ap.add_argument("outdir", help="directory for coulinn1.cpp ... coulins2.cpp")
     ap.add_argument("--outline", help="state outline rings, to check against")
+    ap.add_argument("--views", required=True, metavar="DIR",
+                    help="the viewer's export (build/quavis --export-geojson DIR)")
     args = ap.parse_args()
 
-    tables = county_tables()
     arcs = read_arcs(args.arcs)
     source_segments = sum(a.segments() for a in arcs)
     counties = {c for a in arcs for p in a.pairs for c in p.split("|")}
+    VIEWS[:] = read_views(args.views, counties)
+    tables = county_tables()
     if counties != set(tables):
         fail(f"counties in the data and the views differ: {sorted(counties ^ set(tables))}")
     log(f"source: {len(arcs)} boundaries, {source_segments} segments, {len(counties)} counties")
@@ -1348,6 +1384,9 @@ def main():
         log(f"  {key}: " + "; ".join(names))
     log("coverage: share of each view's own county boundary length its tables draw")
     for line in coverage(arcs, tables):
+        log(line)
+    log("largest distance of a source vertex from the lines its view draws:")
+    for line in farthest_vertices(source_vertices(args.arcs), rounded):
         log(line)
     print("\n".join(REPORT), file=sys.stderr)
     if problems:

@@ -26,6 +26,8 @@ import math
 import os
 import sys
 
+import fault_choice
+
 KM_PER_DEG = 111.2
 MIN_SEGMENT = 0.015  # degrees; FAULT1B 131 (0.014) stays the shortest segment
 
@@ -84,7 +86,10 @@ BRAWLEY_IMPERIAL = (-115.5, 32.836)
 PITAS_SAN_CAYETANO = (-119.008, 34.422)
 LOS_OSOS_OCEANIC = (-120.457, 35.121)
 LITTLE_LAKE_SIERRA = (-117.912, 35.934)
+SAN_GREGORIO = (-122.176, 36.859)  # south (green) on north (red)
+LANDERS = (-116.454, 34.308)  # Kickapoo on Johnson Valley, the 1992 rupture
 
+RUPTURES = "ca_hist_ruptures_nshm23.txt"  # read from the traces' folder
 CLASS_COLOUR = {1: 4, 2: 2, 3: 13, 4: 13}
 COLOUR_NAMES = {4: "red", 2: "green", 13: "light magenta", 6: "brown"}
 
@@ -98,8 +103,11 @@ class ToolError(Exception):
 
 class Trace:
     def __init__(self, fields):
+        self.fault_id = fields[0]
         self.cls = int(fields[1])
+        self.slip = float(fields[3])
         self.name = fields[15]
+        self.ruptures = []  # historic rupture traces on this section
         values = [float(v) for v in fields[17].split()]
         self.points = list(zip(values[0::2], values[1::2]))
         if len(self.points) != int(fields[16]) or len(self.points) < 2:
@@ -117,6 +125,20 @@ def read_traces(path):
                 raise ToolError(f"two traces named {t.name}")
             traces[t.name] = t
     return traces
+
+
+def read_ruptures(path, traces):
+    """Hangs each historic rupture trace on its section."""
+    by_id = {t.fault_id: t for t in traces.values()}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            fields = line.rstrip("\n").split("\t")
+            values = [float(v) for v in fields[6].split()]
+            if fields[1] not in by_id:
+                raise ToolError(f"rupture of {fields[0]} on unknown section {fields[1]}")
+            by_id[fields[1]].ruptures.append(list(zip(values[0::2], values[1::2])))
 
 
 def in_box(p, box):
@@ -279,12 +301,18 @@ def chord_distance(p, a, b):
     return math.hypot(px - ax - t * dx, py - ay - t * dy) * KM_PER_DEG
 
 
-def simplify(points, fixed, k, what, log):
-    """k segments through the ends and the fixed vertex indices."""
+def simplify(points, fixed, k, what, log, worth=None):
+    """k segments through the ends and the fixed vertex indices: the vertices
+    that bring the most of the trace within reach (worth: the samples that
+    measure it), else the farthest from their chord first."""
     keep = sorted({0, len(points) - 1} | set(fixed))
     if len(keep) - 1 > k:
         raise ToolError(f"{what}: {len(keep) - 1} fixed segments, more than {k}")
-    while len(keep) - 1 < k:
+    if worth is not None:
+        options = fault_choice.best_vertices(points, k, fixed, worth)
+        if options:
+            keep = options[max(options)][1]
+    while worth is None and len(keep) - 1 < k:
         best = None
         for a, b in zip(keep, keep[1:]):
             for i in range(a + 1, b):
@@ -355,6 +383,17 @@ def line(source, k, **kw):
     return L(T(source, k, **kw))
 
 
+class S:
+    """A free line of k segments; the tool chooses its trace (choose_free_lines)."""
+
+    def __init__(self, k):
+        self.k = k
+
+
+def slots(*ks):
+    return [S(k) for k in ks]
+
+
 SAN_ANDREAS = ("San Andreas (North Coast)", "San Andreas (Peninsula)",
                "San Andreas (Santa Cruz Mountains)", "San Andreas (Creeping)",
                "San Andreas (Parkfield)", "San Andreas (Cholame)", "San Andreas (Carrizo)",
@@ -378,28 +417,19 @@ PLAN = {
                  through=[GARLOCK_SAN_ANDREAS], clip=False),
                F(SAN_ANDREAS_TAIL, SAN_ANDREAS), colour=4, why=SAN_ANDREAS_WHY)]),
         # 26-31
-        (2, [line(("Greenville (south)", "Greenville (north)"), 6)]),
+        (2, [*slots(6)]),
         # 32-50
-        (13, [line("San Luis Range (extended)", 5), line("Monterey Bay - Tularcitos", 4),
-              line("Zayante - Vergeles", 3), line("San Joaquin Hills", 2),
-              line("Pilarcitos", 3), line("Las Positas", 1), line("Clayton", 1)]),
+        (13, [*slots(5, 4, 3, 2, 3, 1, 1)]),
         # 51-117
-        (2, [line("Hosgri", 5), line("San Gregorio (south)", 6),
-             line(("Concord", "Green Valley", "Hunting Creek - Berryessa"), 10),
-             line("Ortigalita (south)", 3), line("Oak Ridge (onshore)", 7),
-             line("Newport - Inglewood", 6), line("Palos Verdes", 8), line("West Napa", 4),
-             line("Sargent", 3), line("Raymond", 2), line("Great Valley 13 (Coalinga)", 1),
-             line("Ortigalita (north)", 5), line("Cucamonga", 4), line("Chino", 2),
-             line("Great Valley 10 (Panoche)", 1)]),
+        (2, [*slots(5), line("San Gregorio (south)", 6, to=SAN_GREGORIO),
+             *slots(10, 3, 7, 6, 8, 4, 3, 2, 1, 5, 4, 2, 1)]),
         # 118-124
         (4, [line(("Hayward (south, extension)", "Hayward (south)", "Hayward (north)",
                    "Rodgers Creek - Healdsburg"), 7, frm=HAYWARD_CALAVERAS)]),
         # 125-131
-        (2, [line("Whittier", 3, frm=Near(ELSINORE[0])), line("Mount Diablo (south)", 4)]),
+        (2, [line("Whittier", 3, frm=Near(ELSINORE[0])), *slots(4)]),
         # 132-151
-        (13, [line("Compton", 4), line("Sierra Madre", 5), line("Verdugo", 1),
-              line("Puente Hills (Santa Fe Springs)", 1), line("Puente Hills (Coyote Hills)", 2),
-              line("Monte Vista - Shannon", 3), line("Peralta Hills", 2), line("Yorba Linda", 1),
+        (13, [*slots(4, 5, 1, 1, 2, 3, 2, 1),
               L(F(ELSINORE[:2], ("Whittier", "Elsinore (Glen Ivy)")), colour=13,
                 why=ELSINORE_WHY)]),
     ],
@@ -407,66 +437,42 @@ PLAN = {
         # 1-24
         (13, [L(F(ELSINORE[1:], ("Elsinore (Glen Ivy)", "Elsinore (stepover)",
                                  "Elsinore (Temecula)")), colour=13, why=ELSINORE_WHY),
-              line("San Felipe", 5), line("Elysian Park (lower)", 1),
-              line("Santa Ynez River", 3), line("Camp Rock", 2), line("San Mateo", 1),
-              line("Carlsbad Ridge", 1), line("Lausuen Knoll", 1), line("Catalina", 2),
-              line("Anaheim", 1), line("Richfield", 1), line("Santa Monica Bay", 1),
-              line("San Pedro Escarpment", 1), line("Redondo Canyon", 1)]),
+              *slots(5, 1, 3, 2, 1, 1, 1, 2, 1, 1, 1, 1, 1)]),
         # 25-32
-        (2, [line("Elsinore (Julian)", 1), line("Calico - Hidalgo", 4), line("Pleito", 2),
-             line("Extra", 1)]),
+        (2, [*slots(1, 4, 2, 1)]),
         # 33-53
-        (4, [line(("San Jacinto (San Bernardino)", "San Jacinto (San Jacinto Valley)",
-                   "San Jacinto (stepover)", "San Jacinto (Anza)", "San Jacinto (Clark)"), 14),
-             line("San Cayetano", 6, through=[PITAS_SAN_CAYETANO]), line("Cerro Prieto", 1)]),
+        (4, [*slots(14),
+             line("San Cayetano", 6, through=[PITAS_SAN_CAYETANO]), *slots(1)]),
         # 54-55
-        (2, [line("Elmore Ranch", 1),
-             line(("Earthquake Valley (north)", "Earthquake Valley (center)",
-                   "Earthquake Valley (south)"), 1)]),
+        (2, [*slots(1, 1)]),
         # 56-67
-        (4, [line("Santa Susana", 6),
-             line(("San Jacinto (Coyote Creek)", "San Jacinto (Borrego)",
-                   "San Jacinto (Superstition Mountain)"), 5),
-             line("Santa Susana (east, connector)", 1)]),
+        (4, [*slots(6, 5, 1)]),
         # 68-99
-        (13, [line("Mission Ridge - Arroyo Parida - Santa Ana", 3),
-              line("Johnson Valley (north)", 2), line("Homestead Valley", 1),
-              line("Burnt Mountain", 1, to=YUCCA), line("Blue Cut", 1), line("Ludlow", 4),
-              line("Crafton Hills", 2), line("Kickapoo", 1), line("Gravel Hills - Harper Lake", 1),
-              line("Hector Mine", 1), line("Bullion Mountains", 2), line("Cleghorn Lake", 1),
-              line("Cleghorn Pass", 1), line("Sheephole", 1), line("Joshua Tree (seismicity)", 1),
-              line("Lake Peak", 1), line("Emerson - Copper Mountain", 3),
-              line("Reservoir Canyon", 2), line("Carlsbad", 3)]),
+        (13, [*slots(3), line("Johnson Valley (north)", 2, through=[LANDERS]), *slots(1),
+              line("Burnt Mountain", 1, to=YUCCA), *slots(1, 4, 2), line("Kickapoo", 1, frm=LANDERS),
+              *slots(1, 1, 2, 1, 1, 1, 1, 1, 3, 2, 3)]),
         # 100
-        (2, [line("Laguna Salada", 1)]),
+        (2, [*slots(1)]),
         # 101-107
         (4, [line("Pitas Point", 4, frm=PITAS_SAN_CAYETANO),
              line("Brawley", 3, to=BRAWLEY_IMPERIAL)]),
         # 108-118
-        (13, [line("San Gabriel", 2), line("North Frontal (west)", 3), line("Cleghorn", 1),
-              line("Red Hill", 1), line("Fontana (seismicity)", 1), line("San Jose", 1),
-              line("Clamshell - Sawpit", 1), line("Walnut Creek", 1)]),
+        (13, [*slots(2, 3, 1, 1, 1, 1, 1, 1)]),
         # 119-127
-        (2, [line(("Santa Ynez (west)", "Santa Ynez (east)"), 5), line("Morongo Valley", 1),
-             line("Superstition Hills", 1), line("Red Mountain", 2)]),
+        (2, [*slots(5, 1, 1, 2)]),
         # 128-150: the Garlock's step is row 131.
         (4, [L(T("Garlock (west)", 3, frm=GARLOCK_SAN_ANDREAS, to=GARLOCK_STEP[0]),
                F(GARLOCK_STEP, ("Garlock (west)", "Garlock (center)")),
                T("Garlock (center)", 8, frm=GARLOCK_STEP[1], to=GARLOCK_EAST)),
-             line("Imperial", 4, through=[BRAWLEY_IMPERIAL]), line("Cox Ranch", 5),
+             line("Imperial", 4, through=[BRAWLEY_IMPERIAL]), *slots(5),
              L(T("Eureka Peak", 2, to=YUCCA), colour=4, why=YUCCA_WHY)]),
         # 151-157
-        (2, [line("Garlock (east)", 1, frm=GARLOCK_EAST), line("San Gorgonio Pass", 2),
-             line("Lenwood - Lockhart - Old Woman Springs", 2),
-             line("Pisgah - Bullion Mountain - Mesquite Lake", 1),
-             line("Sierra Madre (San Fernando)", 1)]),
+        (2, [line("Garlock (east)", 1, frm=GARLOCK_EAST), *slots(2, 2, 1, 1)]),
         # 158-169
-        (13, [line("Santa Cruz - San Clemente", 1), line("White Wolf", 1), line("San Juan", 2),
-              line("Big Pine (east)", 1), line("Pine Mountain", 2),
-              line("Los Osos", 3, to=LOS_OSOS_OCEANIC), line("North Frontal (east)", 1),
-              line("Malibu Coast", 1)]),
+        (13, [*slots(1, 1, 2, 1, 2),
+              line("Los Osos", 3, to=LOS_OSOS_OCEANIC), *slots(1, 1)]),
         # 170-182: the Oceanic line is the last nine.
-        (2, [line("Mission Creek", 1), line("Elsinore (Coyote Mountains)", 1),
+        (2, [*slots(1, 1),
              line("Pinto Mountain", 2, through=[YUCCA]),
              L(T("Oceanic - West Huasna", 8, to=OCEANIC[0], through=[LOS_OSOS_OCEANIC]),
                F(OCEANIC[:2], "Oceanic - West Huasna"), colour=2, why=OCEANIC_WHY)]),
@@ -474,78 +480,38 @@ PLAN = {
     "FAULT1C": [
         # 1-16
         (2, [L(F(OCEANIC[1:], "Oceanic - West Huasna"), colour=2, why=OCEANIC_WHY),
-             line(("Fish Lake Valley", "Death Valley (Fish Lake Valley)", "Death Valley (north)",
-                   "Death Valley (Black Mountains)", "Death Valley (south)"), 5),
-             line("Owens Valley", 1), line("Panamint Valley", 3, to=GARLOCK_EAST),
-             line("Hunter Mountain - Saline Valley", 2), line("White Mountains", 2),
+             *slots(5, 1), line("Panamint Valley", 3, to=GARLOCK_EAST),
+             *slots(2, 2),
              line("Owl Lake", 1, frm=GARLOCK_EAST)]),
         # 17-24
         (4, [line(("Calaveras (south, Paicines)", "Calaveras (south)", "Calaveras (center)",
                    "Calaveras (north)"), 8, through=[HAYWARD_CALAVERAS])]),
         # 25-155
-        (13, [line("Rinconada", 5),
+        (13, [*slots(5),
               line(("Sierra Nevada (south)", "Sierra Nevada (north)"), 7,
                    through=[LITTLE_LAKE_SIERRA]),
-              line(("Kern Canyon (south)", "Kern Canyon (north)"), 5),
-              line("Chico Monocline", 2), line("Eaton Roughs", 4),
-              line("Kern Canyon (Lake Isabella)", 2), line("Round Valley", 6),
-              line("Corning", 3), line("Susanville - Eagle Lake (unnamed, proxy)", 2),
-              line(("Point Reyes (connector)", "Point Reyes"), 6), line("Mad River", 5),
-              line("South Mono (proxy)", 5), line("Great Valley 6 (Midland)", 3),
-              line("Silver Creek", 5), line("Airport Lake", 2),
-              line("Lake Isabella (seismicity)", 3), line("Towne Pass", 6),
-              line("McKinleyville", 2), line("Franklin", 1), line("Southampton", 1),
-              line("Quien Sabe", 1), line("Mission (connected)", 1), line("Bennett Valley", 2),
-              line("Collayomi", 2), line(("Great Valley 1", "Great Valley 2"), 1),
-              line("Red Bluff", 3), line("Battle Creek", 2), line("Inks Creek - Hooker Dome", 2),
-              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA), line("Paxton Ranch", 3),
-              line("Ash Hill", 2), line("Tin Mountain", 5), line("Dry Mountain", 2),
-              line("Fish Slough", 3), line("Hartley Springs", 2), line("Silver Lake", 1),
-              line("Rock Valley", 2), line("Red Pass", 1), line("Los Medanos - Roe Island", 3),
-              line("Midway", 1), line("Great Valley 8 (Quinto)", 1),
-              line("Great Valley 3a (Dunnigan Hills)", 2), line("Mono Lake", 2),
-              line("Robinson Creek", 2), line("Bear Creek", 1), line("Rocky Ledge", 2),
-              line("Walker Spring", 2), line("Pittville", 1), line("Likely", 1),
-              line("Big Valley (unnamed, proxy)", 1), line("Noyo Basin", 1)]),
+              *slots(5, 2, 4, 2, 6, 3, 2, 6, 5, 5, 3, 5, 2, 3, 6, 2, 1, 1, 1, 1, 2, 2, 1, 3, 2, 2),
+              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA), *slots(3, 2, 5, 2, 3, 2, 1, 2, 1, 3, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 1)]),
     ],
     "FAULT1D": [
         # 1-20
-        (13, [line("Lost Man", 1), line("Grogan", 1), line("Russ", 2), line("Table Bluff", 1),
-              line("Fickle Hill", 1), line("King Range", 2), line("Bear River", 2),
-              line("Surpur Creek", 1), line("Cedar Mountain - Mahogany Mountain", 1),
-              line("Gillem - Big Crack", 1), line("Mayfield", 1), line("McArthur", 1),
-              line("Surprise Valley", 3), line("Davis Creek", 1),
-              line("Channel Islands (ramp)", 1)]),
+        (13, [*slots(1, 1, 2, 1, 1, 2, 2, 1, 1, 1, 1, 1, 3, 1, 1)]),
         # 21-48
-        (2, [line(("Hunting Creek - Bartlett Springs (connector)", "Bartlett Springs"), 11),
-             line("Honey Lake", 1), line("Trinidad", 2),
-             line(("Genoa (south)", "Genoa (north)"), 6), line("Mount Rose", 1),
-             line("Hilton Creek", 3), line("Almanor", 1),
-             line("Great Valley 3 (Mysterious Ridge)", 1),
-             line("Great Valley 4a (Trout Creek)", 1), line("Great Valley 4b (Gordon Valley)", 1)]),
+        (2, [*slots(11, 1, 2, 6, 1, 3, 1, 1, 1, 1)]),
         # 49-67
         (4, [line(("San Andreas (North Coast)", "San Andreas (Offshore)"), 8,
                   frm=SAN_ANDREAS_HEAD[0]),
-             line("Maacama", 4), line("San Gregorio (north)", 6), line("Mendocino", 1)]),
+             *slots(4), line("San Gregorio (north)", 6, to=SAN_GREGORIO), *slots(1)]),
         # 68-88
-        (2, [line("San Diego Trough (north)", 4), line("Big Lagoon", 2),
-             line(("Little Salmon (offshore)", "Little Salmon (onshore)"), 5),
-             line("Antelope Valley", 1), line("Great Valley 5 (Pittsburg - Kirby Hills)", 1),
-             line("Great Valley 9 (Laguna Seca)", 1), line("Great Valley 11", 1),
-             line("Great Valley 12", 1), line("Great Valley 14 (Kettleman Hills)", 1),
-             line("Mount Diablo (north)", 1), line("Warm Springs Valley", 3)]),
+        (2, [*slots(4, 2, 5, 1, 1, 1, 1, 1, 1, 1, 3)]),
         # 89-140: the slow faults of the foothills box.
         (6, [line("Great Valley 7 (Orestimba)", 8), line("West Tahoe", 9),
              line("Incline Village", 8), line("Swain Ravine - Spenceville", 14),
-             line("North Tahoe", 9), line("Skinner Flat", 4)]),
+             line("Mohawk Valley", 9), line("Skinner Flat", 4)]),
         # 141-159
-        (13, [line("Oceanside", 6), line("Anacapa - Dume", 1), line("Goose Lake", 2),
-              line("Santa Cruz Island", 3), line("Simi - Santa Rosa", 1),
-              line("Malibu Coast (extension)", 1), line("Holser", 1), line("Del Valle", 1),
-              line("Sisar", 1), line("San Vicente", 1), line("North Salt Lake", 1)]),
+        (13, [*slots(6, 1, 2, 3, 1, 1, 1, 1, 1, 1, 1)]),
         # 160-166
-        (2, [line("Rose Canyon", 1), line("Hat Creek", 3), line("Coronado Bank", 1),
-             line("Garberville - Briceland", 2)]),
+        (2, [*slots(1, 3, 1, 2)]),
     ],
 }
 
@@ -556,7 +522,7 @@ PLAN = {
 class Log:
     def __init__(self):
         self.snaps, self.shapes, self.overrides, self.joins = [], [], [], []
-        self.fixed, self.extents = [], []
+        self.fixed, self.extents, self.apart = [], [], []
 
     def snap(self, what, where, point, d):
         self.snaps.append((what, where, point, d))
@@ -607,7 +573,8 @@ def build_piece(piece, traces, box, what, log):
             points.insert(i + 1, p)
     points = dedupe(points)
     fixed = [points.index(p) for p in piece.through]
-    return simplify(points, fixed, piece.k, what, log)
+    worth = fault_choice.worth(points, [traces[n] for n in piece.sources])
+    return simplify(points, fixed, piece.k, what, log, worth)
 
 
 def describe(entry):
@@ -619,10 +586,9 @@ def describe(entry):
     return names[0] if len(names) == 1 else f"{names[0]} .. {names[-1]}"
 
 
-def build_table(name, traces, uses, log):
+def build_table(name, blocks, traces, uses, log):
     """[Row] in table order."""
     rows, box = [], EXTENTS[name]
-    blocks = PLAN[name]
     got = [(c, sum(e.k for e in es)) for c, es in blocks]
     if got != BLOCKS[name]:
         raise ToolError(f"{name}: planned blocks {got} are not {BLOCKS[name]}")
@@ -664,9 +630,40 @@ def build_table(name, traces, uses, log):
                 raise ToolError(f"{what}: the class gives colour {natural}, the block {colour}")
             label = describe(entry)
             for a, b in zip(points, points[1:]):
-                rows.append([a, b, colour, label])
+                rows.append([a, b, colour, label, id(entry), getattr(entry, "free", False)])
                 label = None
     return rows
+
+
+def keep_apart(tables, log):
+    """Moves a free line's end off a vertex of another line, so that lines
+    meet only where the plan joins them."""
+    rows = [r for name in TABLES for r in tables[name]]
+    lines = {}
+    for r in rows:
+        lines.setdefault(r[4], []).append(r)
+    for line_id, own in lines.items():
+        if not own[0][5]:
+            continue
+        for r, k, other in ((own[0], 0, 1), (own[-1], 1, 0)):
+            p = r[k]
+            if not any(p in q[:2] for q in rows if q[4] != line_id):
+                continue
+            q = r[other]
+            f = NUDGE / deg(p, q)
+            new = rnd((p[0] + (q[0] - p[0]) * f, p[1] + (q[1] - p[1]) * f))
+            if deg(new, q) < MIN_SEGMENT or any(new in s[:2] for s in rows):
+                raise ToolError(f"{r[3] or line_id}: cannot move its end off {p}")
+            r[k] = new
+            log.apart.append((describe_rows(own), p, new, km(p, new)))
+    for line_id, own in lines.items():
+        inner = {r[1] for r in own[:-1]}
+        if own[0][5] and any(p in q[:2] for q in rows if q[4] != line_id for p in inner):
+            raise ToolError(f"{own[0][3]}: a vertex on another line")
+
+
+def describe_rows(own):
+    return own[0][3] or "?"
 
 
 def check_uses(uses):
@@ -842,13 +839,256 @@ def check(tables):
 
 
 def build(traces):
-    log, uses = Log(), {}
-    tables = {name: build_table(name, traces, uses, log) for name in TABLES}
+    need = {}
+    while True:
+        log, uses = Log(), {}
+        plan = choose_free_lines(traces, PLAN, need)
+        tables = {name: build_table(name, plan[name], traces, uses, log) for name in TABLES}
+        more = {t: [s for s in sides if s not in need.get(t, [])]
+                for t, sides in missing_extents(tables).items()}
+        if not any(more.values()):
+            break
+        for t, sides in more.items():
+            need.setdefault(t, []).extend(sides)
     check_uses(uses)
+    keep_apart(tables, log)
     fixed_points = set(SAN_ANDREAS_HEAD + SAN_ANDREAS_TAIL + ELSINORE + OCEANIC + GARLOCK_STEP
                        + [YUCCA])
     meet_extents(tables, log, fixed_points)
     return tables, log
+
+
+# ---------------------------------------------------------------- free lines
+
+# Sections drawn as one line, where they meet end to end. Sections of one
+# fault that meet are joined as well (fault_chains).
+CHAINS = [
+    ("Concord", "Green Valley", "Hunting Creek - Berryessa"),
+    ("San Jacinto (San Bernardino)", "San Jacinto (San Jacinto Valley)", "San Jacinto (stepover)",
+     "San Jacinto (Anza)", "San Jacinto (Clark)"),
+    ("San Jacinto (Coyote Creek)", "San Jacinto (Borrego)", "San Jacinto (Superstition Mountain)"),
+    ("Fish Lake Valley", "Death Valley (Fish Lake Valley)", "Death Valley (north)",
+     "Death Valley (Black Mountains)", "Death Valley (south)"),
+    ("Great Valley 1", "Great Valley 2"),
+    ("Hunting Creek - Bartlett Springs (connector)", "Bartlett Springs"),
+]
+CHAIN_GAP_KM = 1.0
+# A free line's end that falls on another line's vertex moves this far back
+# along its own first or last segment (degrees), so lines meet only where
+# the plan joins them.
+NUDGE = 0.004
+
+
+def bucket(k):
+    return k if k <= 3 else ("4-9" if k <= 9 else "10+")
+
+
+BUCKET_RANGE = {"4-9": (4, 9), "10+": (10, 24)}
+
+
+def fault_chains(traces, taken):
+    """Runs of sections of one fault (same name before the bracket, same
+    colour) that meet end to end."""
+    groups = {}
+    for t in traces.values():
+        if t.name not in taken:
+            groups.setdefault((t.name.split(" (")[0], CLASS_COLOUR[t.cls]), []).append(t)
+    chains = []
+    for members in groups.values():
+        if len(members) < 2:
+            continue
+        links = {t.name: [] for t in members}
+        for i, a in enumerate(members):
+            for b in members[i + 1:]:
+                ends = [km(p, q) for p in (a.points[0], a.points[-1])
+                        for q in (b.points[0], b.points[-1])]
+                if min(ends) <= CHAIN_GAP_KM:
+                    links[a.name].append(b.name)
+                    links[b.name].append(a.name)
+        seen = set()
+        for name in sorted(links):
+            if name in seen or len(links[name]) != 1:
+                continue
+            path = [name]
+            while True:
+                nxt = [n for n in links[path[-1]] if n not in path]
+                if len(nxt) != 1 or (len(path) > 1 and len(links[path[-1]]) > 2):
+                    break
+                path.append(nxt[0])
+            seen.update(path)
+            if len(path) > 1:
+                chains.append(tuple(path))
+    return chains
+
+
+class Candidate:
+    def __init__(self, sources):
+        self.sources = sources
+        self.options = {}  # table: (points, {k: (worth, vertex indices)})
+
+
+def candidate_options(c, traces, table, colour, kmax):
+    if table in c.options:
+        return c.options[table]
+    got = None
+    sections = [traces[n] for n in c.sources]
+    if all(CLASS_COLOUR[t.cls] == colour for t in sections):
+        try:
+            points = join_sections(traces, c.sources, "", Log())
+        except ToolError:
+            points = []
+        points = clip(points, EXTENTS[table])
+        points = dedupe([rnd(p) for p in points]) if points else []
+        if (len(points) >= 2 and sum(deg(a, b) for a, b in zip(points, points[1:])) >= MIN_SEGMENT
+                and not any(in_box(p, FOOTHILLS_BOX) for p in points)
+                and len(set(points)) == len(points)):
+            worth = fault_choice.worth(points, sections)
+            got = (points, fault_choice.best_vertices(points, kmax, (), worth))
+    c.options[table] = got
+    return got
+
+
+def gain(c, table, k):
+    """The worth of c drawn in table with k segments (a shorter line where
+    the trace has too few vertices), or None."""
+    got = c.options.get(table)
+    if not got:
+        return None
+    points, options = got
+    if k not in options and sum(deg(a, b) for a, b in zip(points, points[1:])) < 0.05 * k:
+        return None  # too short to halve its segments
+    have = [j for j in options if j <= k]
+    return options[max(have)][0] if have else None
+
+
+def choose_free_lines(traces, plan, need):
+    """Puts a trace in every free line of the plan: per colour, the most worth
+    over all its free lines (an assignment), each block's free lines of four
+    or more segments sharing their segments where they are worth most. need:
+    {table: [(axis, value)]}, extents that only a free line can reach; a
+    trace that reaches one comes first there."""
+    taken = {s for blocks in plan.values() for _, entries in blocks for e in entries
+             if not isinstance(e, S) for p in e.pieces for s in p.sources}
+    groups = [c for c in CHAINS if not taken & set(c)] + fault_chains(traces, taken)
+    groups += [(n,) for n in traces if n not in taken]
+    cands = [Candidate(g) for g in groups]
+    chosen, reached = {}, set()
+    for colour in (13, 2, 4):  # the many slow faults reach the extents cheapest
+        slots_here = [(name, b, i, e) for name, blocks in plan.items()
+                      for b, (col, entries) in enumerate(blocks) if col == colour
+                      for i, e in enumerate(entries) if isinstance(e, S)]
+        ks = {(n, b, i): e.k for n, b, i, e in slots_here}
+        kmax = 24 if any(e.k >= 10 for *_, e in slots_here) else 9
+        for c in cands:
+            c.options = {}
+            for name in {n for n, *_ in slots_here}:
+                candidate_options(c, traces, name, colour, kmax)
+        usable = [c for c in cands if any(c.options.get(n) for n, *_ in slots_here)]
+        banned = set()
+        for _ in range(40):
+            live = [c for c in usable if id(c) not in banned]
+            # Each extent only a free line can reach goes to the best trace that reaches it.
+            claimed = {}
+            for table, sides in need.items():
+                for side in sides:
+                    if (table, *side) in reached:
+                        continue
+                    best = max(((gain(c, n, ks[(n, b, i)]), id(c)) for c in live
+                                for n, b, i, _ in slots_here
+                                if n == table and gain(c, n, ks[(n, b, i)]) is not None
+                                and reaches(c, n, {n: [side]})), default=None)
+                    if best:
+                        claimed[(table, *side)] = best[1]
+            profit = [[-1e18 if gain(c, n, ks[(n, b, i)]) is None
+                       else gain(c, n, ks[(n, b, i)]) + EXTENT_BONUS * sum(
+                           1 for side, who in claimed.items() if who == id(c) and side[0] == n)
+                       for c in live] for n, b, i, _ in slots_here]
+            got = fault_choice.hungarian(profit)
+            pick = {(n, b, i): live[got[r]] for r, (n, b, i, _) in enumerate(slots_here)}
+            rebalance(pick, ks)
+            clash = clashes(pick, ks)
+            if not clash:
+                break
+            banned.update(clash)
+        else:
+            raise ToolError(f"colour {colour}: free lines still clash")
+        for key, c in pick.items():
+            chosen[key] = (c, ks[key])
+            for side in need.get(key[0], ()):
+                if reaches(c, key[0], {key[0]: [side]}):
+                    reached.add((key[0], *side))
+    out = {}
+    for name, blocks in plan.items():
+        out[name] = []
+        for b, (col, entries) in enumerate(blocks):
+            new = []
+            for i, e in enumerate(entries):
+                if isinstance(e, S):
+                    c, k = chosen[(name, b, i)]
+                    e = L(T(c.sources, k))
+                    e.free = True
+                new.append(e)
+            out[name].append((col, new))
+    return out
+
+
+EXTENT_BONUS = 1e6
+
+
+def reaches(c, table, need):
+    points = c.options[table][0]
+    return sum(1 for axis, value in need.get(table, ()) if any(p[axis] == value for p in points))
+
+
+def missing_extents(tables):
+    """{table: [(axis, value)]}: the extents its rows fall short of."""
+    out = {}
+    for name, rows in tables.items():
+        want = EXTENTS[name]
+        for side, (k, pick) in enumerate(((0, min), (0, max), (1, min), (1, max))):
+            if pick(p[k] for r in rows for p in r[:2]) != want[side]:
+                out.setdefault(name, []).append((k, want[side]))
+    return out
+
+
+def rebalance(pick, ks):
+    """Moves segments between a block's free lines of four or more while that adds worth."""
+    blocks = {}
+    for key in pick:
+        if bucket(ks[key]) in BUCKET_RANGE:
+            blocks.setdefault(key[:2], []).append(key)
+    for keys in blocks.values():
+        while True:
+            best = None
+            for a in keys:
+                for b in keys:
+                    if a == b:
+                        continue
+                    ra, rb = BUCKET_RANGE[bucket(ks[a])], BUCKET_RANGE[bucket(ks[b])]
+                    if ks[a] - 1 < ra[0] or ks[b] + 1 > rb[1] or gain(pick[a], a[0], ks[a] - 1) is None:
+                        continue
+                    d = (gain(pick[b], b[0], ks[b] + 1) - gain(pick[b], b[0], ks[b])
+                         - gain(pick[a], a[0], ks[a]) + gain(pick[a], a[0], ks[a] - 1))
+                    if d > 1e-6 and (best is None or d > best[0]):
+                        best = (d, a, b)
+            if best is None:
+                break
+            ks[best[1]] -= 1
+            ks[best[2]] += 1
+
+
+def clashes(pick, ks):
+    """Candidates to drop: the lesser of two that share a section."""
+    owner, out = {}, set()
+    for key, c in pick.items():
+        for s in c.sources:
+            if s in owner and owner[s][1] is not c:
+                other_key, other = owner[s]
+                lose = min(((gain(c, key[0], ks[key]), id(c)),
+                            (gain(other, other_key[0], ks[other_key]), id(other))))
+                out.add(lose[1])
+            owner[s] = (key, c)
+    return out
 
 
 # ---------------------------------------------------------------- output
@@ -958,6 +1198,7 @@ def main(argv):
         return 2
     try:
         traces = read_traces(argv[1])
+        read_ruptures(os.path.join(os.path.dirname(argv[1]), RUPTURES), traces)
         tables, log = build(traces)
         stats = check(tables)
         if not os.path.isdir(argv[2]):

@@ -7,14 +7,14 @@
 namespace quavis {
 
 void ReportFileError(Console& con, std::string_view what, std::string_view file) {
-  constexpr int kColour = 4;
+  constexpr int kColour = kRed;
   constexpr double kSeconds = 2;
   std::string line(what);
   line += ": ";
   line += file;
   line.resize(Console::kColumns, ' ');
   con.LocateCursor(1, 1);
-  con.SetTextColor(kColour);
+  con.SetTextColour(kColour);
   con.PrintText(line, false);
   con.Beep();
   con.Pause(kSeconds);

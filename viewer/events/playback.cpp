@@ -29,15 +29,15 @@ struct ClassStyle {
 };
 
 constexpr std::array<ClassStyle, 9> kClasses{{
-    {"1.0-1.9", 1, 7, 0.005f},
-    {"2.0-2.9", 9, 6, 0.01f},
-    {"3.0-3.9", 17, 9, 0.02f},
-    {"4.0-4.9", 25, 10, 0.03f},
-    {"5.0-5.9", 34, 11, 0.04f},
-    {"6.0-6.9", 43, 13, 0.05f},
-    {"7.0-7.9", 52, 14, 0.06f},
-    {"8.0-8.9", 61, 15, 0.07f},
-    {"9.0-9.9+", 70, 4, 0.08f},
+    {"1.0-1.9", 1, kLightGrey, 0.005f},
+    {"2.0-2.9", 9, kBrown, 0.01f},
+    {"3.0-3.9", 17, kLightBlue, 0.02f},
+    {"4.0-4.9", 25, kLightGreen, 0.03f},
+    {"5.0-5.9", 34, kLightCyan, 0.04f},
+    {"6.0-6.9", 43, kLightMagenta, 0.05f},
+    {"7.0-7.9", 52, kYellow, 0.06f},
+    {"8.0-8.9", 61, kWhite, 0.07f},
+    {"9.0-9.9+", 70, kRed, 0.08f},
 }};
 
 // Classes 6 to 8 ring out before they settle.
@@ -47,9 +47,9 @@ struct RingStyle {
 };
 
 constexpr std::array<RingStyle, 3> kRings{{
-    {13, {0.08f, 0.10f, 0.12f, 0.14f}},
-    {14, {0.09f, 0.11f, 0.13f, 0.15f}},
-    {15, {0.11f, 0.14f, 0.16f, 0.18f}},
+    {kLightMagenta, {0.08f, 0.10f, 0.12f, 0.14f}},
+    {kYellow, {0.09f, 0.11f, 0.13f, 0.15f}},
+    {kWhite, {0.11f, 0.14f, 0.16f, 0.18f}},
 }};
 
 constexpr float kCentreRadius = 0.001f;
@@ -77,10 +77,10 @@ void ShowLegend(Console& con) {
   // EraseToCursor spares the legend.
   for (const ClassStyle& c : kClasses) {
     con.LocateCursor(2, c.column);
-    con.SetTextColor(c.colour);
+    con.SetTextColour(c.colour);
     con.PrintText(c.legend, true);
   }
-  con.SetTextColor(3);
+  con.SetTextColour(kCyan);
 }
 
 // The wait after each event: seconds, 0 for a key, or kNonstop.
@@ -141,7 +141,7 @@ void Report(Console& con, std::string_view what, std::string_view file) {
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
   con.LocateCursor(1, column);
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.PrintText(text, true);
 }
 

@@ -5,8 +5,10 @@
 //
 // Generated from us-atlas 3.0.1 counties-10m.json (Copyright 2013-2019 Michael
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
-// boundary files, by, from the repository:
-// python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
+// boundary files, by, from the repository, with the views the viewer exports:
+// build/quavis --export-geojson build/export
+// python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers \
+//     --views build/export
 // (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 

@@ -13,8 +13,8 @@ struct Text {
   const char* text;
 };
 
-constexpr int kTitleColour = 4;
-constexpr int kKeyColour = 2;
+constexpr int kTitleColour = kRed;
+constexpr int kKeyColour = kGreen;
 
 constexpr Text kTitle = {2, 11, "CALIFORNIA COUNTIES"};
 constexpr Text kHint = {28, 50, "(M) TO RETURN TO MAP MENU"};
@@ -86,13 +86,13 @@ void Print(Console& console, const Text& t) {
 }  // namespace
 
 void CountyGuide(Console& console) {
-  console.SetTextColor(kTitleColour);
+  console.SetTextColour(kTitleColour);
   Print(console, kTitle);
-  console.SetTextColor(kKeyColour);
+  console.SetTextColour(kKeyColour);
   for (const Text& t : kKey) Print(console, t);
-  console.SetTextColor(kTitleColour);
+  console.SetTextColour(kTitleColour);
   Print(console, kHint);
-  console.SetTextColor(kKeyColour);
+  console.SetTextColour(kKeyColour);
   console.LocateCursor(kFirstNumber.row, kFirstNumber.column);
   console.PrintNumber(static_cast<float>(kFirstNumber.number));
   for (const MapNumber& n : kNumbers) {

@@ -2,9 +2,19 @@
 
 namespace quavis {
 
-void FaultLines1A(Console& console) { DrawSegments(console, kFaultLines1A); }
-void FaultLines1B(Console& console) { DrawSegments(console, kFaultLines1B); }
-void FaultLines1C(Console& console) { DrawSegments(console, kFaultLines1C); }
-void FaultLines1D(Console& console) { DrawSegments(console, kFaultLines1D); }
+std::span<const NamedColouredTable> FaultLineTables() {
+  static const NamedColouredTable tables[] = {
+      {"FaultLines1A", kFaultLines1A},
+      {"FaultLines1B", kFaultLines1B},
+      {"FaultLines1C", kFaultLines1C},
+      {"FaultLines1D", kFaultLines1D},
+  };
+  return tables;
+}
+
+void FaultLines1A(Console& console) { DrawTable(console, FaultLineTables()[0]); }
+void FaultLines1B(Console& console) { DrawTable(console, FaultLineTables()[1]); }
+void FaultLines1C(Console& console) { DrawTable(console, FaultLineTables()[2]); }
+void FaultLines1D(Console& console) { DrawTable(console, FaultLineTables()[3]); }
 
 }  // namespace quavis

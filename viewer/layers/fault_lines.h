@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "common/console.h"
 #include "common/geometry.h"
 
@@ -12,6 +14,10 @@ extern const ColouredSegmentTable kFaultLines1A;
 extern const ColouredSegmentTable kFaultLines1B;
 extern const ColouredSegmentTable kFaultLines1C;
 extern const ColouredSegmentTable kFaultLines1D;
+
+// The layer's registry, in drawing order: each table with its operation's
+// name, for drawing and the GeoJSON export alike.
+std::span<const NamedColouredTable> FaultLineTables();
 
 // Each draws its table in table order through the world window and view port
 // in force, which place and clip the segments; they look at no region code.

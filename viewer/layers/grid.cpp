@@ -72,7 +72,7 @@ void Draw(Console& console, std::span<const Entry> table, const std::string& cod
   }
   for (const Piece& piece : e.overlays) DrawPiece(console, piece);
 
-  console.SetTextColor(kLabelColour);
+  console.SetTextColour(kLabelColour);
   if (e.meridian_labels.at != 0) {
     for (int i = 0; i < e.meridians.Count(); ++i) {
       int column = e.meridian_labels.cells[i];

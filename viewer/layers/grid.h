@@ -19,8 +19,8 @@ void Grid1D(Console& console, const std::string& code);
 
 namespace grid {
 
-inline constexpr int kLineColour = 6;
-inline constexpr int kLabelColour = 14;
+inline constexpr int kLineColour = kBrown;
+inline constexpr int kLabelColour = kYellow;
 
 // Lines from first to last at a step, in degrees.
 struct Lines {

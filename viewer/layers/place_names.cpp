@@ -13,10 +13,10 @@ void DrawMarker(Console& console, const NameList& list, const PlaceName& name) {
 }
 
 void PrintName(Console& console, const PlaceName& name) {
-  if (name.colour != kInForce) console.SetTextColor(name.colour);
+  if (name.colour != kInForce) console.SetTextColour(name.colour);
   console.LocateCursor(name.row, name.column);
   console.PrintText(name.text, true);
-  if (name.colour != kInForce) console.SetTextColor(kNameColour);
+  if (name.colour != kInForce) console.SetTextColour(kNameColour);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ void PlaceNames2(Console& console, const std::string& code);
 
 namespace names {
 
-inline constexpr int kNameColour = 14;
+inline constexpr int kNameColour = kYellow;
 inline constexpr int kInForce = -1;
 
 struct PlaceName {

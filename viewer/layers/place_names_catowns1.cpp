@@ -455,7 +455,7 @@ std::span<const NameList> Lists1() { return kLists; }
 }  // namespace names
 
 void PlaceNames1(Console& console, const std::string& code) {
-  console.SetTextColor(names::kNameColour);
+  console.SetTextColour(names::kNameColour);
   // Blanks the command bar, whose cursor waits at the end of row 1.
   console.EraseToCursor();
   names::Draw(console, names::Lists1(), code);

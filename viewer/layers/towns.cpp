@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kTownFile = "C:\\QUAVIS\\CALTOWNS.DAT";
 constexpr const char* kTownFileName = "CALTOWNS.DAT";
 constexpr float kMarkRadius = 0.004f;
-constexpr int kMarkColour = 14;
+constexpr int kMarkColour = kYellow;
 
 }  // namespace
 

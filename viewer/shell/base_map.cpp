@@ -8,14 +8,17 @@ namespace quavis {
 namespace {
 
 constexpr OceanSeed kSeeds[] = {
-    {{-125, 43}, 3, 3},         {{-122.375, 38.125}, 3, 3}, {{-122.25, 37.625}, 3, 3},
-    {{-122, 36}, 3, 3},         {{-123, 35.6}, 3, 3},       {{-124.6, 42.3}, 3, 3},
-    {{-119.25, 34.125}, 3, 3},  {{-118.625, 34}, 3, 3},     {{-118.875, 34.031}, 3, 3},
-    {{-117.5, 33.25}, 3, 3},    {{-117.25, 32.625}, 3, 3},  {{-120.625, 34.5}, 3, 3},
-    {{-120.75, 35.125}, 3, 3},  {{-121.75, 36.125}, 3, 3},  {{-122.25, 37}, 3, 3},
-    {{-122.5, 37.375}, 3, 3},   {{-122.375, 37.812}, 3, 3}, {{-123, 38.125}, 3, 3},
-    {{-123.875, 39.375}, 3, 3}, {{-124.25, 40.125}, 3, 3},  {{-124.125, 41.5}, 3, 3},
-    {{-124.125, 42}, 0, 3},
+    {{-125, 43}, kCyan, kCyan},         {{-122.375, 38.125}, kCyan, kCyan},
+    {{-122.25, 37.625}, kCyan, kCyan},  {{-122, 36}, kCyan, kCyan},
+    {{-123, 35.6}, kCyan, kCyan},       {{-124.6, 42.3}, kCyan, kCyan},
+    {{-119.25, 34.125}, kCyan, kCyan},  {{-118.625, 34}, kCyan, kCyan},
+    {{-118.875, 34.031}, kCyan, kCyan}, {{-117.5, 33.25}, kCyan, kCyan},
+    {{-117.25, 32.625}, kCyan, kCyan},  {{-120.625, 34.5}, kCyan, kCyan},
+    {{-120.75, 35.125}, kCyan, kCyan},  {{-121.75, 36.125}, kCyan, kCyan},
+    {{-122.25, 37}, kCyan, kCyan},      {{-122.5, 37.375}, kCyan, kCyan},
+    {{-122.375, 37.812}, kCyan, kCyan}, {{-123, 38.125}, kCyan, kCyan},
+    {{-123.875, 39.375}, kCyan, kCyan}, {{-124.25, 40.125}, kCyan, kCyan},
+    {{-124.125, 41.5}, kCyan, kCyan},   {{-124.125, 42}, kBlack, kCyan},
 };
 
 }  // namespace
@@ -27,7 +30,7 @@ void FillOcean(Console& con) {
 }
 
 void DrawBaseMap(Console& con, const ShellState& state) {
-  con.SetTextColor(3);
+  con.SetTextColour(kCyan);
   con.LocateCursor(1, 1);
   con.PrintText("PLOTTING MAP", true);
   StateOutline1(con);

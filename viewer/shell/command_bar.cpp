@@ -30,10 +30,10 @@ Step Refuse(Console& con) {
 Step CommandBar(Console& con, ShellState& state, bool full_entry) {
   if (full_entry) con.EraseToCursor();
   con.LocateCursor(1, 1);
-  con.SetTextColor(3);
+  con.SetTextColour(kCyan);
   con.PrintText(kBar, true);
   con.LocateCursor(1, 77);
-  con.SetTextColor(4);
+  con.SetTextColour(kRed);
   state.command_key = con.ReadKeys(1);
   const char key = state.command_key[0];
 
@@ -47,10 +47,7 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
       return Step::kCommandBarShort;
     case 'F':
     case 'f':
-      FaultLines1A(con);
-      FaultLines1B(con);
-      FaultLines1C(con);
-      FaultLines1D(con);
+      for (const NamedColouredTable& table : FaultLineTables()) DrawTable(con, table);
       return Step::kCommandBarShort;
     case 'G':
     case 'g':

@@ -99,48 +99,11 @@ void WriteSegmentFeatureCollection(std::ostream& out, std::span<const NamedColou
 
 namespace {
 
-void WriteOutline(std::ostream& out) {
-  const NamedTable tables[] = {
-      {"StateOutline1", kStateOutline1, 3}, {"StateOutline2", kStateOutline2, 3},
-      {"StateOutline3", kStateOutline3, 3}, {"StateOutline4", kStateOutline4, 3},
-      {"StateOutline5", kStateOutline5, 3},
-  };
-  WriteSegmentFeatureCollection(out, tables);
-}
+void WriteOutline(std::ostream& out) { WriteSegmentFeatureCollection(out, StateOutlineTables()); }
 
-void WriteCounties(std::ostream& out) {
-  const NamedTable tables[] = {
-      {"CountyLinesN1", kCountyLinesN1, 7},
-      {"CountyLinesN2", kCountyLinesN2, 7},
-      {"CountyLinesS1", kCountyLinesS1, 7},
-      {"CountyLinesS2", kCountyLinesS2, 7},
-  };
-  WriteSegmentFeatureCollection(out, tables);
-}
+void WriteCounties(std::ostream& out) { WriteSegmentFeatureCollection(out, CountyLineTables()); }
 
-void WriteFaults(std::ostream& out) {
-  const NamedColouredTable tables[] = {
-      {"FaultLines1A", kFaultLines1A},
-      {"FaultLines1B", kFaultLines1B},
-      {"FaultLines1C", kFaultLines1C},
-      {"FaultLines1D", kFaultLines1D},
-  };
-  WriteSegmentFeatureCollection(out, tables);
-}
-
-const char* TableName(CountyTable t) {
-  switch (t) {
-    case CountyTable::kN1:
-      return "CountyLinesN1";
-    case CountyTable::kN2:
-      return "CountyLinesN2";
-    case CountyTable::kS1:
-      return "CountyLinesS1";
-    case CountyTable::kS2:
-      return "CountyLinesS2";
-  }
-  return "";
-}
+void WriteFaults(std::ostream& out) { WriteSegmentFeatureCollection(out, FaultLineTables()); }
 
 // One feature per view: its window as a polygon.
 void WriteViews(std::ostream& out) {
@@ -155,7 +118,7 @@ void WriteViews(std::ostream& out) {
                                  ", " + y1 + "], [" + x1 + ", " + y1 + "]]]}";
     std::string tables;
     for (CountyTable t : v.tables)
-      tables += (tables.empty() ? "" : ", ") + JsonString(TableName(t));
+      tables += (tables.empty() ? "" : ", ") + JsonString(CountyLineTable(t).name);
     const std::string properties =
         "{\"code\": " + JsonString(v.code) + ", \"name\": " + JsonString(v.name) +
         ", \"tables\": [" + tables + "], \"base_map\": " + (v.base_map ? "true" : "false") + "}";

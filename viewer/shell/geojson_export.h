@@ -10,20 +10,6 @@
 
 namespace quavis {
 
-// A built-in segment table as it is exported: the name of the operation that
-// draws it and the colour it is drawn in.
-struct NamedTable {
-  std::string_view name;
-  SegmentTable segments;
-  int colour;
-};
-
-// A table whose segments carry their own colours (fault traces).
-struct NamedColouredTable {
-  std::string_view name;
-  ColouredSegmentTable segments;
-};
-
 // Writes one GeoJSON FeatureCollection, one feature at a time.
 class FeatureCollectionWriter {
  public:

@@ -4,14 +4,19 @@
 
 namespace quavis {
 
-namespace {
-constexpr int kOutlineColour = 3;
-}  // namespace
+std::span<const NamedTable> StateOutlineTables() {
+  static const NamedTable tables[] = {
+      {"StateOutline1", kStateOutline1, kCyan}, {"StateOutline2", kStateOutline2, kCyan},
+      {"StateOutline3", kStateOutline3, kCyan}, {"StateOutline4", kStateOutline4, kCyan},
+      {"StateOutline5", kStateOutline5, kCyan},
+  };
+  return tables;
+}
 
-void StateOutline1(Console& con) { DrawSegments(con, kStateOutline1, kOutlineColour); }
-void StateOutline2(Console& con) { DrawSegments(con, kStateOutline2, kOutlineColour); }
-void StateOutline3(Console& con) { DrawSegments(con, kStateOutline3, kOutlineColour); }
-void StateOutline4(Console& con) { DrawSegments(con, kStateOutline4, kOutlineColour); }
-void StateOutline5(Console& con) { DrawSegments(con, kStateOutline5, kOutlineColour); }
+void StateOutline1(Console& con) { DrawTable(con, StateOutlineTables()[0]); }
+void StateOutline2(Console& con) { DrawTable(con, StateOutlineTables()[1]); }
+void StateOutline3(Console& con) { DrawTable(con, StateOutlineTables()[2]); }
+void StateOutline4(Console& con) { DrawTable(con, StateOutlineTables()[3]); }
+void StateOutline5(Console& con) { DrawTable(con, StateOutlineTables()[4]); }
 
 }  // namespace quavis

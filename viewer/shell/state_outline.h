@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "common/geometry.h"
 
 namespace quavis {
@@ -17,7 +19,11 @@ extern const SegmentTable kStateOutline3;
 extern const SegmentTable kStateOutline4;
 extern const SegmentTable kStateOutline5;
 
-// Each draws its piece in colour 3.
+// The outline's registry, in drawing order: each piece with its operation's
+// name and its colour, cyan (3), for drawing and the GeoJSON export alike.
+std::span<const NamedTable> StateOutlineTables();
+
+// Each draws its piece.
 void StateOutline1(Console& con);
 void StateOutline2(Console& con);
 void StateOutline3(Console& con);

@@ -13,7 +13,7 @@ namespace {
 // One question of row 1: its example at `column`, then the prompt at
 // column 1.
 float Ask(Console& con, int colour, int column, std::string_view example, std::string_view prompt) {
-  con.SetTextColor(colour);
+  con.SetTextColour(colour);
   con.LocateCursor(1, column);
   con.PrintText(example, true);
   con.LocateCursor(1, 1);
@@ -62,7 +62,7 @@ Step PlotTarget(Console& con, ShellState&) {
   float size;
   for (;;) {
     con.LocateCursor(1, 1);
-    con.SetTextColor(3);
+    con.SetTextColour(kCyan);
     size = con.InputNumber("NORMAL CIRCLE SIZE IS .05 WHAT SIZE OF A CIRCLE");
     // A negative size or a pixel radius past 32767 draws nothing: ask again.
     if (con.DrawCircle(p, size, 15) == Console::CircleResult::kDrawn) break;
@@ -111,7 +111,7 @@ Step ZoomIn(Console& con, ShellState& state) {
   con.ClearViewPort();
   state.region_code = "qq";
 
-  con.SetTextColor(14);
+  con.SetTextColour(kYellow);
   con.LocateCursor(1, 40);
   con.PrintText(std::string(30, ' '), true);
   con.LocateCursor(2, 1);
@@ -130,7 +130,7 @@ Step ZoomIn(Console& con, ShellState& state) {
 Step ChooseSquare(Console& con, ShellState&) {
   for (;;) {
     con.EraseToCursor();
-    con.SetTextColor(2);
+    con.SetTextColour(kGreen);
     con.LocateCursor(1, 45);
     con.PrintText("ENTER SQUARE NUMBER (1-10)    ", true);
     con.LocateCursor(1, 75);

@@ -15,37 +15,39 @@ struct MenuLine {
   const char* text;
 };
 
+// clang-format off
 constexpr MenuLine kMenu[] = {
-    {1, 1, 14, "QUAVIS MENU"},
-    {4, 2, 2, "(AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES"},
-    {5, 2, 3, "(CN) NORTHERN CALIFORNIA      (EC) EL CENTRO AREA         (IS) SOU CAL ISLANDS"},
-    {6, 2, 2, "(CE) CENTRAL CALIFORNIA       (NO) NORTHRIDGE AREA        (OO) COUNTY GUIDE MAP"},
-    {7, 2, 3, "(CS) SOUTHERN CALIFORNIA      (LN) LANDERS AREA           (EQ) TO START SEISIN"},
-    {8, 2, 2, "(HN) NORTHERN HALF            (LX) LA SECTION                  PROGRAM"},
-    {9, 2, 3, "(HS) SOUTHERN HALF            (SX) SF SECTION"},
-    {12, 2, 14, "COUNTIES            COUNTIES           COUNTIES                COUNTIES"},
-    {13, 2, 3, "(AL) ALAMEDA        (LK) LAKE          (RI) RIVERSIDE          (SO) SONOMA"},
-    {14, 2, 2, "(AP) ALPINE         (LS) LASSON        (SA) SACRAMENTO         (ST) STANISLAUS"},
-    {15, 2, 3, "(AM) AMADOR         (LA) LOS ANGELES   (SB) SAN BENITO         (SU) SUTTER"},
-    {16, 2, 2, "(BU) BUTTE          (MA) MADERA        (SE) SAN BERNARDINO     (TE) TEHAMA"},
-    {17, 2, 3, "(CA) CALAVERAS      (MR) MARIN         (SD) SAN DIEGO          (TR) TRINITY"},
-    {18, 2, 2, "(CO) COLUSA         (MP) MARIPOSA      (SF) SAN FRANCISCO      (TL) TULARE"},
-    {19, 2, 3, "(CC) COSTA CONTRA   (ME) MENDOCINO     (SJ) SAN JOAQUIN        (TU) TUOLUMNE"},
-    {20, 2, 2, "(DN) DEL NORTE      (MD) MERCED        (SL) SAN LUIS OBISPO    (VE) VENTURA"},
-    {21, 2, 3, "(ED) EL DORADO      (MO) MODOC         (SM) SAN MATEO          (YO) YOLO"},
-    {22, 2, 2, "(FR) FRESNO         (MN) MONO          (SR) SANTA BARBARA      (YU) YUBA"},
-    {23, 2, 3, "(GL) GLENN          (MY) MONTEREY      (SC) SANTA CLARA"},
-    {24, 2, 2, "(HU) HUMBOLDT       (NA) NAPA          (SZ) SANTA CRUZ"},
-    {25, 2, 3, "(IM) IMPERIAL       (NE) NEVADA        (SH) SHASTA"},
-    {26, 2, 2, "(IN) INYO           (OR) ORANGE        (SI) SIERRA"},
-    {27, 2, 3, "(KE) KERN           (PL) PLACER        (SS) SISKIYOU"},
-    {28, 2, 2, "(KI) KINGS          (PU) PLUMA         (SN) SOLANO"},
-    {28, 54, 4, "(QQ) TO QUIT QUAVIS PROGRAM"},
+    {1, 1, kYellow, "QUAVIS MENU"},
+    {4, 2, kGreen, "(AC) ALL OF CALIFORNIA        (PC) PARKFIELD/COALINGA     (ML) MAMMOTH LAKES"},
+    {5, 2, kCyan, "(CN) NORTHERN CALIFORNIA      (EC) EL CENTRO AREA         (IS) SOU CAL ISLANDS"},
+    {6, 2, kGreen, "(CE) CENTRAL CALIFORNIA       (NO) NORTHRIDGE AREA        (OO) COUNTY GUIDE MAP"},
+    {7, 2, kCyan, "(CS) SOUTHERN CALIFORNIA      (LN) LANDERS AREA           (EQ) TO START SEISIN"},
+    {8, 2, kGreen, "(HN) NORTHERN HALF            (LX) LA SECTION                  PROGRAM"},
+    {9, 2, kCyan, "(HS) SOUTHERN HALF            (SX) SF SECTION"},
+    {12, 2, kYellow, "COUNTIES            COUNTIES           COUNTIES                COUNTIES"},
+    {13, 2, kCyan, "(AL) ALAMEDA        (LK) LAKE          (RI) RIVERSIDE          (SO) SONOMA"},
+    {14, 2, kGreen, "(AP) ALPINE         (LS) LASSON        (SA) SACRAMENTO         (ST) STANISLAUS"},
+    {15, 2, kCyan, "(AM) AMADOR         (LA) LOS ANGELES   (SB) SAN BENITO         (SU) SUTTER"},
+    {16, 2, kGreen, "(BU) BUTTE          (MA) MADERA        (SE) SAN BERNARDINO     (TE) TEHAMA"},
+    {17, 2, kCyan, "(CA) CALAVERAS      (MR) MARIN         (SD) SAN DIEGO          (TR) TRINITY"},
+    {18, 2, kGreen, "(CO) COLUSA         (MP) MARIPOSA      (SF) SAN FRANCISCO      (TL) TULARE"},
+    {19, 2, kCyan, "(CC) COSTA CONTRA   (ME) MENDOCINO     (SJ) SAN JOAQUIN        (TU) TUOLUMNE"},
+    {20, 2, kGreen, "(DN) DEL NORTE      (MD) MERCED        (SL) SAN LUIS OBISPO    (VE) VENTURA"},
+    {21, 2, kCyan, "(ED) EL DORADO      (MO) MODOC         (SM) SAN MATEO          (YO) YOLO"},
+    {22, 2, kGreen, "(FR) FRESNO         (MN) MONO          (SR) SANTA BARBARA      (YU) YUBA"},
+    {23, 2, kCyan, "(GL) GLENN          (MY) MONTEREY      (SC) SANTA CLARA"},
+    {24, 2, kGreen, "(HU) HUMBOLDT       (NA) NAPA          (SZ) SANTA CRUZ"},
+    {25, 2, kCyan, "(IM) IMPERIAL       (NE) NEVADA        (SH) SHASTA"},
+    {26, 2, kGreen, "(IN) INYO           (OR) ORANGE        (SI) SIERRA"},
+    {27, 2, kCyan, "(KE) KERN           (PL) PLACER        (SS) SISKIYOU"},
+    {28, 2, kGreen, "(KI) KINGS          (PU) PLUMA         (SN) SOLANO"},
+    {28, 54, kRed, "(QQ) TO QUIT QUAVIS PROGRAM"},
 };
+// clang-format on
 
 }  // namespace
 
-void SetMapArea(Console& con) { con.SetViewPort(1, 33, 638, 478, 14); }
+void SetMapArea(Console& con) { con.SetViewPort(1, 33, 638, 478, kYellow); }
 
 void RunViewer(Console& con, ShellState& state) {
   con.ClearScreen();
@@ -75,7 +77,7 @@ Step ShowMapMenu(Console& con, ShellState&) {
   con.ClearScreen();
   for (const MenuLine& line : kMenu) {
     con.LocateCursor(line.row, line.column);
-    con.SetTextColor(line.colour);
+    con.SetTextColour(line.colour);
     con.PrintText(line.text, true);
   }
   SetMapArea(con);
@@ -84,7 +86,7 @@ Step ShowMapMenu(Console& con, ShellState&) {
 
 Step AskArea(Console& con, ShellState& state) {
   for (;;) {
-    con.SetTextColor(2);
+    con.SetTextColour(kGreen);
     con.LocateCursor(1, 45);
     con.PrintText("ENTER LOCATION OF AREA TO VIEW     ", true);
     con.LocateCursor(1, 75);
@@ -97,7 +99,7 @@ Step AskArea(Console& con, ShellState& state) {
       con.RunProgram("C:\\QUAVIS\\SEISIN.EXE", &error);
       // Still here: the entry program could not be started.
       con.LocateCursor(1, 1);
-      con.SetTextColor(4);
+      con.SetTextColour(kRed);
       con.PrintText(error, false);
       con.Beep();
       continue;

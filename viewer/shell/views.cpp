@@ -1,8 +1,8 @@
 #include "viewer/shell/views.h"
 
 #include "common/console.h"
-#include "viewer/layers/county_lines.h"
 #include "viewer/layers/county_guide.h"
+#include "viewer/layers/county_lines.h"
 #include "viewer/layers/region_code.h"
 
 namespace quavis {
@@ -95,28 +95,13 @@ const View* FindView(std::string_view code) {
   return nullptr;
 }
 
-void DrawCountyTable(Console& con, CountyTable table) {
-  switch (table) {
-    case CountyTable::kN1:
-      CountyLinesN1(con);
-      break;
-    case CountyTable::kN2:
-      CountyLinesN2(con);
-      break;
-    case CountyTable::kS1:
-      CountyLinesS1(con);
-      break;
-    case CountyTable::kS2:
-      CountyLinesS2(con);
-      break;
-  }
-}
+void DrawCountyTable(Console& con, CountyTable table) { DrawTable(con, CountyLineTable(table)); }
 
 bool ApplyView(Console& con, const View& view) {
   con.ClearViewPort();
   con.SetWorldWindow(view.window.x1, view.window.y1, view.window.x2, view.window.y2);
   for (CountyTable t : view.tables) DrawCountyTable(con, t);
-  for (const Segment& s : view.extra_lines) con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, 3);
+  for (const Segment& s : view.extra_lines) con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, kCyan);
   return view.base_map;
 }
 

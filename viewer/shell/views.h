@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "common/geometry.h"
+#include "viewer/layers/county_lines.h"
 
 namespace quavis {
 
 class Console;
-
-enum class CountyTable { kN1, kN2, kS1, kS2 };
 
 // What a region or county code shows.
 struct View {
