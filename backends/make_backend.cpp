@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "backends/headless.h"
+#include "backends/recorder.h"
 #include "backends/terminal.h"
 
 namespace quavis {
@@ -29,8 +30,12 @@ std::unique_ptr<Backend> Choose(const Options& o, const BackendNeeds& needs, std
 std::unique_ptr<Backend> MakeBackend(const Options& o, const BackendNeeds& needs,
                                      std::string* error) {
   std::unique_ptr<Backend> backend = Choose(o, needs, error);
-  // Decorators (a recorder) wrap the chosen backend here.
-  return backend;
+  if (!backend || o.record.empty()) return backend;
+  auto recording = Recording::Start({o.record, o.record_fps, o.record_speed, o.record_loop}, error);
+  if (!recording) return nullptr;
+  // Progress only where someone watches a run that shows nothing else.
+  return std::make_unique<RecorderBackend>(std::move(backend), std::move(recording),
+                                           o.headless && ::isatty(2));
 }
 
 }  // namespace quavis

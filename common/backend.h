@@ -54,6 +54,14 @@ class Backend {
   // True when keys come from a script rather than a person: the console
   // then does not look for keys typed during long drawing.
   virtual bool Scripted() const = 0;
+
+  // How far a long run of drawing has got, 0 to 1; a backend may show it.
+  virtual void Progress(double /*done*/) {}
+
+  // The program is over (it ends, or hands over to the other one): completes
+  // what the backend writes, such as a recording. False with the reason when
+  // that failed.
+  virtual bool Close(std::string* /*error*/) { return true; }
 };
 
 }  // namespace quavis

@@ -208,10 +208,29 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   return CircleResult::kDrawn;
 }
 
+void Console::Queue(char c) {
+  if (typed_.size() < kTypeAhead) {
+    typed_.push_back(c);
+  } else if (!overflow_beeped_) {
+    overflow_beeped_ = true;
+    Beep();
+  }
+}
+
+void Console::TakeTypedKeys() {
+  // A script holds its keys for the reads that come; only a person types ahead.
+  if (backend_.Scripted()) return;
+  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
+       ev = backend_.NextKey(0)) {
+    Keep(ev);
+  }
+}
+
 KeyEvent Console::WaitKey() {
   if (!typed_.empty()) {
     const char c = typed_.front();
     typed_.pop_front();
+    overflow_beeped_ = false;
     return {c, false};
   }
   for (;;) {
@@ -224,7 +243,7 @@ KeyEvent Console::WaitKey() {
 
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) typed_.push_back(ev.key.ch);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) Queue(ev.key.ch);
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -276,6 +295,7 @@ void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     Keep(backend_.NextKey(-1));
+    TakeTypedKeys();
     return;
   }
   const double deadline = backend_.Now() + seconds;
@@ -285,6 +305,7 @@ void Console::Pause(double seconds) {
     const InputEvent ev = backend_.NextKey(left);
     if (ev.kind != InputEvent::Kind::kTimeout) {
       Keep(ev);
+      TakeTypedKeys();
       return;
     }
   }
@@ -323,11 +344,7 @@ void Console::Tick() {
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();
-  if (backend_.Scripted()) return;
-  for (InputEvent ev = backend_.NextKey(0); ev.kind != InputEvent::Kind::kTimeout;
-       ev = backend_.NextKey(0)) {
-    Keep(ev);
-  }
+  TakeTypedKeys();
 }
 
 char Console::CellChar(int row, int column) const {

@@ -95,6 +95,8 @@ class Console {
   void Tick();
   // Shows the screen now.
   void Present();
+  // How far a long run of drawing has got, 0 to 1, for a backend to show.
+  void ReportProgress(double done) { backend_.Progress(done); }
 
   // --- inspection (backends, dumps, tests) ---
   // The screen as a backend is shown it.
@@ -129,6 +131,13 @@ class Console {
   std::string ReadEditedLine();
   // The next typed character, from what is queued or from the backend.
   KeyEvent WaitKey();
+  // Type-ahead: keys typed while the program pauses or draws wait here, at
+  // most kTypeAhead, as in a PC's keyboard buffer; the first key over beeps
+  // and every key over is dropped. A read takes keys straight from the
+  // backend, so a fast typist or a paste is not cut.
+  void Queue(char c);
+  // Moves what a person has typed meanwhile into the type-ahead.
+  void TakeTypedKeys();
   // Queues a key that arrived during a pause or drawing; ends the program
   // when the input has ended.
   void Keep(const InputEvent& event);
@@ -145,7 +154,9 @@ class Console {
   ViewPort view_{0, 0, kWidth - 1, kHeight - 1};
   Window window_{0, 0, kWidth - 1, kHeight - 1};
   bool has_window_ = false;
+  static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
+  bool overflow_beeped_ = false;
   int beeps_ = 0;
   double last_present_ = -1;
 };

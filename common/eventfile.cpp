@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-
-#include "common/numform.h"
 
 namespace quavis {
 
@@ -44,198 +43,35 @@ float ParseNumber(const char* b, const char* e) {
 
 }  // namespace
 
-// --- writing ---
-
-std::string FormatEventRecord(const EventOut& event) {
-  std::string line;
-  line.reserve(48);
-  line.append(event.day);
-  line += ',';
-  line.append(event.time);
-  line += ',';
-  line += event.magnitude ? FormatNumber(*event.magnitude) : std::string(" ? ");
-  line += FormatNumber(event.longitude);
-  line += FormatNumber(event.latitude);
-  line += "\r\n";
-  return line;
-}
-
-std::string FileErrorText(int errno_value) {
-  switch (errno_value) {
-    case ENOENT:
-    case ENOTDIR:
-      return "Path not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return "Path/File access error";
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-      return "Bad file name";
-    case ENOSPC:
-    case EDQUOT:
-      return "Disk full";
-    case EMFILE:
-    case ENFILE:
-      return "Too many files";
-    default:
-      return std::strerror(errno_value);
-  }
-}
-
-std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
-                                             Sync sync) {
-  if (path.empty() || path.filename().empty()) {
-    if (error) *error = "Bad file name";
-    return std::nullopt;
-  }
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = FileErrorText(errno);
-    return std::nullopt;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (error) *error = "Path/File access error";
-    return std::nullopt;
-  }
-  return EventWriter(fd, sync);
-}
-
-EventWriter::EventWriter(EventWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      sync_(other.sync_),
-      mended_(other.mended_),
-      records_(other.records_),
-      pending_(std::move(other.pending_)) {}
-
-EventWriter& EventWriter::operator=(EventWriter&& other) noexcept {
-  if (this != &other) {
-    Close(nullptr);
-    fd_ = std::exchange(other.fd_, -1);
-    sync_ = other.sync_;
-    mended_ = other.mended_;
-    records_ = other.records_;
-    pending_ = std::move(other.pending_);
-  }
-  return *this;
-}
-
-EventWriter::~EventWriter() { Close(nullptr); }
-
-bool EventWriter::Mend(std::string* error) {
-  mended_ = true;
-  const off_t size = ::lseek(fd_, 0, SEEK_END);
-  if (size <= 0) return true;
-  char tail[512];
-  const off_t from = size > static_cast<off_t>(sizeof tail) ? size - sizeof tail : 0;
-  const ssize_t n = ::pread(fd_, tail, static_cast<size_t>(size - from), from);
-  if (n <= 0) return true;  // unreadable tail: append as it is
-  ssize_t keep = n;
-  while (keep > 0 && tail[keep - 1] == kCtrlZ) --keep;
-  if (keep < n && ::ftruncate(fd_, from + keep) != 0) {
-    if (error) *error = FileErrorText(errno);
-    return false;
-  }
-  if (from + keep == 0) return true;
-  const char last = keep > 0 ? tail[keep - 1] : '\n';
-  if (last == '\n') return true;
-  pending_.insert(0, last == '\r' ? "\n" : "\r\n");
-  return true;
-}
-
-bool EventWriter::WriteWhole(std::string_view bytes, std::string* error) {
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : ENOSPC;
-      // Never leave part of a record behind.
-      if (before >= 0) {
-        [[maybe_unused]] const int undone = ::ftruncate(fd_, before);
-      }
-      if (error) *error = FileErrorText(saved);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool EventWriter::Flush(std::string* error) {
-  if (pending_.empty()) return true;
-  const bool ok = WriteWhole(pending_, error);
-  pending_.clear();
-  return ok;
-}
-
-bool EventWriter::Write(const EventOut& event, std::string* error) {
-  if (fd_ < 0) {
-    if (error) *error = "Bad file number";
-    return false;
-  }
-  if (!mended_ && !Mend(error)) return false;
-  pending_ += FormatEventRecord(event);
-  if (sync_ == Sync::kOnClose) {
-    ++records_;
-    return pending_.size() < (1u << 16) || Flush(error);
-  }
-  if (!Flush(error)) return false;
-  if (::fsync(fd_) != 0) {
-    if (error) *error = FileErrorText(errno);
-    return false;
-  }
-  ++records_;
-  return true;
-}
-
-bool EventWriter::Close(std::string* error) {
-  if (fd_ < 0) return true;
-  bool ok = Flush(error);
-  if (::fsync(fd_) != 0 && ok) {
-    if (error) *error = FileErrorText(errno);
-    ok = false;
-  }
-  if (::close(fd_) != 0 && ok) {
-    if (error) *error = FileErrorText(errno);
-    ok = false;
-  }
-  fd_ = -1;
-  return ok;
-}
-
-// --- reading ---
-
-EventReader::EventReader(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {
+EventReader::EventReader(int fd, std::size_t buffer_size)
+    : fd_(fd), buffer_(new char[buffer_size]), buffer_size_(buffer_size) {
   begin_ = pos_ = end_ = buffer_.get();
 }
 
-std::optional<EventReader> EventReader::Open(const std::filesystem::path& path,
-                                             std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<EventReader> EventReader::Open(const std::filesystem::path& path, std::string* error,
+                                             std::size_t buffer_size) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (error) *error = errno == ENOENT ? "File not found" : FileErrorText(errno);
     return std::nullopt;
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
     ::close(fd);
-    if (error) *error = "Path/File access error";
+    if (error) *error = directory ? "Path/File access error" : "Not a file";
     return std::nullopt;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return EventReader(fd);
+  return EventReader(fd, std::max<std::size_t>(buffer_size, 1));
 }
 
 EventReader::EventReader(EventReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       buffer_(std::move(other.buffer_)),
+      buffer_size_(other.buffer_size_),
       begin_(other.begin_),
       pos_(other.pos_),
       end_(other.end_),
@@ -250,6 +86,7 @@ EventReader& EventReader::operator=(EventReader&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     buffer_ = std::move(other.buffer_);
+    buffer_size_ = other.buffer_size_;
     begin_ = other.begin_;
     pos_ = other.pos_;
     end_ = other.end_;
@@ -270,7 +107,7 @@ bool EventReader::Refill() {
   consumed_ += static_cast<size_t>(end_ - begin_);
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.get(), kBufferSize);
+    n = ::read(fd_, buffer_.get(), buffer_size_);
   } while (n < 0 && errno == EINTR);
   begin_ = pos_ = buffer_.get();
   end_ = begin_ + (n > 0 ? n : 0);
@@ -309,12 +146,12 @@ bool EventReader::ReadNumberItem(float& value, bool* unknown) {
   const char* p = pos_;
   while (p != end_ && !IsNumberEnd(*p)) ++p;
   if (p != end_ || eof_) {
-    value = ParseNumber(pos_, p);
+    value = ParseNumber(pos_, pos_ + std::min<size_t>(static_cast<size_t>(p - pos_), kMaxText));
     if (unknown) *unknown = p - pos_ == 1 && *pos_ == '?';
     pos_ = p;
   } else {
-    // The item runs past the buffer: gather it (its head decides the value).
-    char text[64];
+    // The item runs past the buffer: gather it; the same head decides.
+    char text[kMaxText];
     size_t n = 0;
     for (int c; (c = Peek()) >= 0 && !IsNumberEnd(static_cast<char>(c)); ++pos_) {
       if (n < sizeof text) text[n++] = static_cast<char>(c);

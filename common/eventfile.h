@@ -23,14 +23,18 @@ struct EventOut {
 // The line of one record, CR LF included: "01,1300, 3.5 -118.38  34.183 \r\n".
 std::string FormatEventRecord(const EventOut& event);
 
-// Appends records to an event file. Before the first new record an existing
-// file that ends without CR LF, or with Ctrl-Z, is mended so that the old
-// records and the new ones stay readable.
+// Appends records to an event file so that every record written, old or
+// new, stays readable: before the first new record, the file is cut back to
+// where a reader stops reading (a trailing run of Ctrl-Z goes; any other
+// unreadable tail is kept in the side file NAME.bad), and the last old line
+// gets its CR LF. Each write is whole or undone, the mend included, so a
+// failed write (disk full, file size limit) leaves the file as it was and
+// the mend still owed.
 class EventWriter {
  public:
   enum class Sync {
     kEachRecord,  // every record reaches the disk before Write returns
-    kOnClose,     // records are buffered whole and synced once at Close
+    kOnClose,     // records are buffered and written in large blocks, synced at Close
   };
 
   // Opens (creating) the file for appending. On failure, error holds the
@@ -44,21 +48,34 @@ class EventWriter {
   EventWriter& operator=(const EventWriter&) = delete;
   ~EventWriter();
 
-  // Writes one whole record or, on failure, nothing.
+  // Writes one whole record or, on failure, nothing. With kOnClose a
+  // buffered record is only on disk once a later Write or Close succeeds.
   bool Write(const EventOut& event, std::string* error);
   bool Close(std::string* error);
+  // Records on disk so far.
   long records() const { return records_; }
+  // The file ended in bytes no reader reaches; they go to side_file()
+  // before the first new record.
+  bool ends_unreadable() const { return unreadable_tail_; }
+  std::filesystem::path side_file() const;
 
  private:
-  EventWriter(int fd, Sync sync) : fd_(fd), sync_(sync) {}
-  bool Mend(std::string* error);
-  bool WriteWhole(std::string_view bytes, std::string* error);
+  EventWriter(int fd, std::filesystem::path path, Sync sync);
+  bool FindReadableEnd(std::string* error);
+  bool SetTailAside(std::string* error);
+  bool WriteAt(off_t at, std::string_view bytes, std::string* error);
   bool Flush(std::string* error);
 
   int fd_ = -1;
+  std::filesystem::path path_;
   Sync sync_ = Sync::kEachRecord;
-  bool mended_ = false;
+  off_t size_ = 0;    // the file's length as this writer last left it
+  off_t end_ = 0;     // where the next bytes go
+  std::string mend_;  // the line end owed to the last old record
+  bool unreadable_tail_ = false;
+  bool tail_set_aside_ = false;
   long records_ = 0;
+  long buffered_ = 0;
   std::string pending_;
 };
 
@@ -87,14 +104,19 @@ struct EventRecord {
 //  - spaces before an item are skipped;
 //  - a text item ends at a comma or the line's end, its surrounding spaces
 //    dropped; one that starts with a double quote runs to the next quote;
-//  - a number item ends at a space, comma or the line's end; text that is
-//    not a number reads as 0 and characters after the number are ignored;
+//  - a number item ends at a space, comma or the line's end; its first 255
+//    characters decide its value, however the file is buffered; text that
+//    is not a number reads as 0 and characters after the number are ignored;
 //  - after an item, spaces, then one comma or one line end, are consumed;
 //  - Ctrl-Z ends the file.
-// Empty lines between records are skipped.
+// Empty lines between records are skipped. Only regular files are read: a
+// FIFO or a device would block or never end ("Not a file").
 class EventReader {
  public:
-  static std::optional<EventReader> Open(const std::filesystem::path& path, std::string* error);
+  static constexpr std::size_t kBufferSize = 1 << 16;
+
+  static std::optional<EventReader> Open(const std::filesystem::path& path, std::string* error,
+                                         std::size_t buffer_size = kBufferSize);
 
   EventReader(EventReader&& other) noexcept;
   EventReader& operator=(EventReader&& other) noexcept;
@@ -116,10 +138,9 @@ class EventReader {
   std::size_t offset() const { return consumed_ + static_cast<std::size_t>(pos_ - begin_); }
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 16;
   static constexpr std::size_t kMaxText = 255;
 
-  explicit EventReader(int fd);
+  EventReader(int fd, std::size_t buffer_size);
   // Peek: the next byte, or -1 at the end of the file (Ctrl-Z included).
   int Peek() {
     if (pos_ == end_ && !Refill()) return -1;
@@ -133,6 +154,7 @@ class EventReader {
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_size_ = kBufferSize;
   const char* begin_ = nullptr;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "common/dospath.h"
 #include "common/keyscript.h"
+#include "record/recording.h"
 
 #ifndef QUAVIS_VERSION
 #define QUAVIS_VERSION "dev"
@@ -143,6 +146,44 @@ bool ExportGeoJsonDir(Reading& r, const std::string& v) {
   return true;
 }
 
+// A number from lo to hi (whole when asked); false with a message naming
+// the option otherwise.
+bool Number(Reading& r, std::string_view option, const std::string& v, double lo, double hi,
+            bool whole, double* out) {
+  char* end = nullptr;
+  const double n = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0' || !(n >= lo && n <= hi) || (whole && n != std::floor(n))) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+    r.message = std::string(option) + " " + v + ": expected a " + (whole ? "whole " : "") +
+                "number from " + range;
+    return false;
+  }
+  *out = n;
+  return true;
+}
+
+bool Record(Reading& r, const std::string& v) {
+  if (!CheckRecordTarget(v, &r.message)) return false;
+  r.options.record = v;
+  return true;
+}
+
+bool RecordFps(Reading& r, const std::string& v) {
+  return Number(r, "--record-fps", v, 1, 50, true, &r.options.record_fps);
+}
+
+bool RecordSpeed(Reading& r, const std::string& v) {
+  return Number(r, "--record-speed", v, 0.001, 100000, false, &r.options.record_speed);
+}
+
+bool RecordLoop(Reading& r, const std::string& v) {
+  double n;
+  if (!Number(r, "--record-loop", v, 0, 65536, true, &n)) return false;
+  r.options.record_loop = static_cast<int>(n);
+  return true;
+}
+
 void HandOnHome(const Options& o, std::vector<std::string>& args) {
   args.insert(args.end(), {"--home", o.home.string()});
 }
@@ -190,6 +231,11 @@ constexpr Flag kFlags[] = {
     {"--scale", true, "", Scale, HandOnScale},
     {"--fullscreen", false, "", Fullscreen, HandOnFullscreen},
     {"--export-geojson", true, "quavis", ExportGeoJsonDir, nullptr},
+    // A recording ends where the viewer does; the other program is not recorded.
+    {"--record", true, "quavis", Record, nullptr},
+    {"--record-fps", true, "quavis", RecordFps, nullptr},
+    {"--record-speed", true, "quavis", RecordSpeed, nullptr},
+    {"--record-loop", true, "quavis", RecordLoop, nullptr},
 };
 
 const Flag* FindFlag(std::string_view name, std::string_view program) {

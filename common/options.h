@@ -20,6 +20,11 @@ struct Options {
   int scale = 2;
   bool fullscreen = false;
   std::string export_geojson;  // the viewer only
+  // The viewer only: --record and its settings.
+  std::string record;
+  double record_fps = 10;
+  double record_speed = 1;
+  int record_loop = 0;
 };
 
 // What a command line asks for: a run with options, or a message and an exit

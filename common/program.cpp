@@ -66,7 +66,10 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   std::unique_ptr<Backend> backend =
       MakeBackend(o, {info.name, info.text_program, info.open_window}, &error);
   if (!backend) {
-    std::cerr << info.name << ": " << error << " (use --headless to run without a display)\n";
+    // A recording that cannot start has nothing to do with a display.
+    const bool display = error.rfind("cannot record ", 0) != 0;
+    std::cerr << info.name << ": " << error
+              << (display ? " (use --headless to run without a display)" : "") << '\n';
     return 2;
   }
   ExecHost host(o, info.name);
@@ -75,6 +78,10 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     Console console(*backend, host);
     end = RunBody(console, body);
     if (end.start.empty()) end.status = WriteDumps(console, o, info.name, end.status);
+  }
+  if (!backend->Close(&error)) {
+    std::cerr << info.name << ": " << error << '\n';
+    end.status = end.status ? end.status : 2;
   }
   if (end.start.empty()) return end.status;
   return host.Start(end.start, std::move(backend));

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "common/console.h"
+#include "common/font.h"
 #include "common/png.h"
 
 namespace quavis {
@@ -48,8 +51,11 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
 }  // namespace
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
-  const EncodedFile png =
-      EncodeIndexedPng(console.frame().pixels.data(), Console::kWidth, Console::kHeight, kPalette);
+  return WritePng(console.frame().pixels.data(), path, error);
+}
+
+bool WritePng(const uint8_t* pixels, const std::string& path, std::string* error) {
+  const EncodedFile png = EncodeIndexedPng(pixels, Console::kWidth, Console::kHeight, kPalette);
   if (!png.bytes) {
     if (error) *error = "cannot write " + path + ": the picture could not be compressed";
     return false;
@@ -57,11 +63,35 @@ bool WritePng(const Console& console, const std::string& path, std::string* erro
   return WriteInPlace(path, png.bytes.get(), png.size, error);
 }
 
+namespace {
+
+// Code page 437's pictures for the control codes 0-31 and 127.
+constexpr std::array<const char*, 33> kControlPictures = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼", "►",
+    "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", "⌂",
+};
+
+// A cell holding a control code shows its picture, or nothing where the
+// font has none; a raw CR or LF would break the dump's lines.
+void AppendCell(std::string& text, char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code >= 32 && code != 127) {
+    text += c;
+    return;
+  }
+  const unsigned char* glyph = kFont8x16[code];
+  const bool blank =
+      std::all_of(glyph, glyph + Console::kCellHeight, [](unsigned char row) { return row == 0; });
+  text += blank ? " " : kControlPictures[code == 127 ? 32 : code];
+}
+
+}  // namespace
+
 bool WriteText(const Console& console, const std::string& path, std::string* error) {
   std::string text;
   text.reserve(static_cast<size_t>(Console::kRows) * (Console::kColumns + 1));
   for (int r = 1; r <= Console::kRows; ++r) {
-    text += console.RowText(r);
+    for (char c : console.RowText(r)) AppendCell(text, c);
     text += '\n';
   }
   return WriteInPlace(path, text.data(), text.size(), error);

@@ -13,13 +13,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Reads the prompt's reply until it holds no comma.
-std::string AskLine(Console& con, std::string_view prompt) {
+// Reads the prompt's reply until it holds none of the refused characters.
+std::string AskLine(Console& con, std::string_view prompt, const char* refused = ",") {
   for (;;) {
     con.PrintText(prompt, false);
     std::string reply = con.InputLine();
     con.PrintText("", true);
-    if (reply.find(',') == std::string::npos) return reply;
+    if (reply.find_first_of(refused) == std::string::npos) return reply;
     con.PrintText("Redo from start", true);
   }
 }
@@ -27,7 +27,8 @@ std::string AskLine(Console& con, std::string_view prompt) {
 }  // namespace
 
 std::string AskText(Console& con, std::string_view prompt) {
-  return std::string(Trim(AskLine(con, prompt)));
+  // A double quote would open a quoted item that swallows the records after it.
+  return std::string(Trim(AskLine(con, prompt, ",\"")));
 }
 
 float AskNumber(Console& con, std::string_view prompt) {

@@ -9,8 +9,8 @@ namespace quavis {
 class Console;
 
 // Prints the prompt, reads a line with echo up to Enter and moves to column
-// 1 of the next row. A reply with a comma is refused with "Redo from start"
-// and the prompt again. Returns the reply without its surrounding spaces.
+// 1 of the next row. A reply with a comma or a double quote is refused with
+// "Redo from start" and the prompt again. Returns the reply without its surrounding spaces.
 std::string AskText(Console& con, std::string_view prompt);
 
 // As AskText, for a reply that must be one number.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,9 +22,15 @@ std::optional<UtcMinute> ParseIsoTime(std::string_view s);
 // Milliseconds since 1970 (negative before), seconds dropped.
 std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms);
 
-// A whole decimal number, finite; a leading '+' is allowed.
+// The longest value a catalog field may hold, white space around it aside;
+// a longer one does not read, in every format alike.
+inline constexpr size_t kMaxValue = 256;
+
+// A whole decimal number, finite, of at most kMaxValue characters; a
+// leading '+' is allowed.
 template <typename T>
 std::optional<T> ParseDecimal(std::string_view s) {
+  if (s.size() > kMaxValue) return std::nullopt;
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   T value{};
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);

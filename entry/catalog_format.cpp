@@ -14,13 +14,13 @@ namespace quavis {
 std::optional<CatalogFormat> SniffCatalog(const std::filesystem::path& file, std::string* error) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = errno == ENOENT ? "File not found" : FileErrorText(errno);
+    *error = (errno == ENOENT ? "File not found" : FileErrorText(errno)) + ": " + file.string();
     return std::nullopt;
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    *error = "Is a directory";
+    *error = file.string() + ": is a directory";
     return std::nullopt;
   }
   char head[4096];
@@ -31,7 +31,7 @@ std::optional<CatalogFormat> SniffCatalog(const std::filesystem::path& file, std
   const int read_errno = errno;
   ::close(fd);
   if (n < 0) {
-    *error = FileErrorText(read_errno);
+    *error = FileErrorText(read_errno) + ": " + file.string();
     return std::nullopt;
   }
   std::string_view s(head, static_cast<size_t>(n));

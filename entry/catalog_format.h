@@ -18,8 +18,8 @@ inline constexpr const char* kCatalogFormats =
     "time, latitude, longitude and magnitude";
 
 // The format from the first character of the content (after a byte-order
-// mark and white space), never from the name. Nothing, with the reason,
-// when the file cannot be read.
+// mark and white space), never from the name. Nothing, with a message
+// naming the file, when it cannot be read.
 std::optional<CatalogFormat> SniffCatalog(const std::filesystem::path& file, std::string* error);
 
 }  // namespace quavis

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entry/catalog_fields.h"
+#include "entry/catalog_lines.h"
 
 namespace quavis {
 
@@ -108,11 +109,17 @@ ReadEnd ReadDelimitedCatalog(const std::filesystem::path& file, CatalogSink& sin
     *error = "cannot be read";
     return ReadEnd::kBroken;
   }
+  CatalogLines lines(in);
   std::string line;
+  bool too_long = false;
   long line_number = 0;
   // The header is the first line that is not empty.
-  while (std::getline(in, line)) {
+  while (lines.Next(line, &too_long)) {
     ++line_number;
+    if (too_long) {
+      *error = "line " + std::to_string(line_number) + " is too long";
+      return ReadEnd::kNotThisFormat;
+    }
     if (line_number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!Trim(line).empty()) break;
@@ -133,8 +140,12 @@ ReadEnd ReadDelimitedCatalog(const std::filesystem::path& file, CatalogSink& sin
     *error = "no column \"" + missing + "\" in line " + std::to_string(line_number);
     return ReadEnd::kNotThisFormat;
   }
-  while (std::getline(in, line)) {
+  while (lines.Next(line, &too_long)) {
     ++line_number;
+    if (too_long) {
+      sink.Skipped(line_number, Skip::kUnreadable);
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Trim(line).empty() || (fdsn_text && line.front() == '#')) continue;
     SplitFields(line, separator, fields);

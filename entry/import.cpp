@@ -37,7 +37,6 @@ class ImportSink : public CatalogSink {
     switch (files_.Append(
         event.time, {day, hhmm, *event.magnitude, event.longitude, event.latitude}, &error_)) {
       case MonthFiles::Result::kWritten:
-        ++report_.imported;
         return true;
       case MonthFiles::Result::kCollides:
         return Leave(number, Skip::kCollides);
@@ -53,11 +52,14 @@ class ImportSink : public CatalogSink {
     if (skip.numbers.size() < SkipCount::kKept) skip.numbers.push_back(number);
   }
 
-  // Syncs and closes every file; the report then holds what they got.
+  // Syncs and closes every file; the report then holds what reached the disk.
   bool Finish() {
     const bool ok = files_.Close(error_.empty() ? &error_ : &closing_error_);
     report_.per_month = files_.per_month();
+    report_.imported = 0;
+    for (const auto& [month, count] : report_.per_month) report_.imported += count;
     report_.collided_months = files_.collided();
+    for (const auto& side : files_.set_aside()) report_.set_aside.push_back(side.string());
     return ok;
   }
 
@@ -104,6 +106,10 @@ void PrintMonths(const ImportReport& report, std::ostream& out) {
     const std::string file = MonthFileOf(month);
     out << "  " << file << std::string(14 - std::min<size_t>(file.size(), 13), ' ') << count
         << '\n';
+  }
+  for (const std::string& side : report.set_aside) {
+    out << "  unreadable end of an event file kept in " << side
+        << "; new events follow its last readable record\n";
   }
 }
 
@@ -213,7 +219,7 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
   const auto format = SniffCatalog(catalog, &error);
   if (!format) {
     result.failure = ImportResult::Failure::kBroken;
-    result.error = error + ": " + catalog.string();
+    result.error = error;
     return result;
   }
   result.report.numbered_by_event = *format != CatalogFormat::kDelimited;
@@ -259,7 +265,10 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (result.report.imported > 0) PrintImportReport(result.report, options->min_magnitude, out);
       break;
     case ImportResult::Failure::kWriteFailed:
-      break;
+      // What reached the disk before the failure stays and is counted.
+      PrintImportReport(result.report, options->min_magnitude, out);
+      err << "seisin: " << result.error << "; the import stopped there\n";
+      return 1;
   }
   err << "seisin: " << result.error << '\n';
   return 1;

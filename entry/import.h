@@ -27,6 +27,8 @@ struct ImportReport {
   std::array<SkipCount, kSkipReasons> skipped{};
   std::set<int> collided_months;   // refused: their file holds another century's month
   bool numbered_by_event = false;  // QuakeML, GeoJSON: numbers count events, not lines
+  // Side files that took the unreadable end of an event file.
+  std::vector<std::string> set_aside;
 
   const SkipCount& of(Skip reason) const { return skipped[static_cast<size_t>(reason)]; }
 };
@@ -36,7 +38,8 @@ struct ImportResult {
     kNone,
     kNotACatalog,  // the content is none of the formats; nothing was written
     kBroken,       // the catalog could not be read to its end; the events before are written
-    kWriteFailed,  // an event file could not be written
+    kWriteFailed,  // an event file could not be written: the import stopped there, and the
+                   // report counts what is on disk
   };
   ImportReport report;
   Failure failure = Failure::kNone;
@@ -48,7 +51,8 @@ struct ImportResult {
 // UTC, magnitude, longitude, latitude), for any month of any year. The
 // format is taken from the content: QuakeML 1.2, GeoJSON, the ComCat CSV,
 // the FDSN event text format or CSV with a magnitude column. Every file
-// written is synced before this returns.
+// written is synced before this returns, and the report counts only the
+// records that reached the disk.
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude);
 

@@ -75,8 +75,15 @@ MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& eve
     *error = reason + ": " + slot.path.string();
     return Result::kFailed;
   }
-  ++per_month_[calendar];
   return Result::kWritten;
+}
+
+void MonthFiles::Tally(const Slot& slot) {
+  const long records = slot.writer->records();
+  if (records == 0) return;
+  per_month_[slot.owner] += records;
+  // The tail goes aside before the first record reaches the disk.
+  if (slot.writer->ends_unreadable()) set_aside_.push_back(slot.writer->side_file());
 }
 
 bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
@@ -103,6 +110,7 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
 bool MonthFiles::CloseSlot(Slot& slot, std::string* error) {
   std::string reason;
   const bool ok = slot.writer->Close(&reason);
+  Tally(slot);
   slot.writer.reset();
   --open_;
   if (!ok) *error = reason + ": " + slot.path.string();
@@ -136,7 +144,10 @@ bool MonthFiles::Close(std::string* error) {
   for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
-  for (Slot* slot : open) slot->writer.reset();
+  for (Slot* slot : open) {
+    Tally(*slot);
+    slot->writer.reset();
+  }
   open_ = 0;
   return ok;
 }

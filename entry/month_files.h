@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/eventfile.h"
 #include "entry/catalog_event.h"
@@ -28,15 +29,20 @@ class MonthFiles {
   MonthFiles(const MonthFiles&) = delete;
   MonthFiles& operator=(const MonthFiles&) = delete;
 
-  // Appends one whole record to the file of the event's month; on failure,
-  // error names the reason and the file.
+  // Appends one whole record to the file of the event's month; on failure
+  // (the disk full, a file size limit), error names the reason and the file,
+  // and the records not yet on disk are taken back.
   Result Append(const UtcMinute& time, const EventOut& event, std::string* error);
+  // Closes every file, the ones after a failure too; error names the first.
   bool Close(std::string* error);
 
-  // Events appended, by calendar month (year * 12 + month - 1).
+  // Records on disk, by calendar month (year * 12 + month - 1): what the
+  // files that are closed hold, so after Close all that was written.
   const std::map<int, long>& per_month() const { return per_month_; }
   // Calendar months refused because another century's month kept their file.
   const std::set<int>& collided() const { return collided_; }
+  // Side files that took the unreadable end of an event file.
+  const std::vector<std::filesystem::path>& set_aside() const { return set_aside_; }
 
  private:
   static constexpr int kNames = 1200;
@@ -50,6 +56,8 @@ class MonthFiles {
 
   bool OpenSlot(Slot& slot, std::string* error);
   bool CloseSlot(Slot& slot, std::string* error);
+  // Counts what a closed file's writer put on disk.
+  void Tally(const Slot& slot);
   std::filesystem::path PathOf(const std::string& file);
 
   std::filesystem::path home_;
@@ -62,6 +70,7 @@ class MonthFiles {
   long clock_ = 0;
   std::map<int, long> per_month_;
   std::set<int> collided_;
+  std::vector<std::filesystem::path> set_aside_;
 };
 
 // The file of a calendar month (year * 12 + month - 1), "EQOCT99.DAT".

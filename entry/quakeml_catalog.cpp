@@ -71,8 +71,6 @@ Tag TagOf(std::string_view local, Tag parent, size_t depth) {
   }
 }
 
-// Values are short; anything longer is cut and then fails to read.
-constexpr size_t kMaxText = 256;
 // Events carry a few origins and magnitudes; past this many only a
 // preferred one is still kept.
 constexpr size_t kMaxKept = 64;
@@ -87,6 +85,7 @@ struct Magnitude {
 
 struct Event {
   std::string type, preferred_origin, preferred_magnitude;
+  bool too_long = false;  // a text it holds is longer than any value may be
   std::vector<Origin> origins;
   std::vector<Magnitude> magnitudes;
 };
@@ -123,6 +122,8 @@ class QuakeMlReader {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &QuakeMlReader::OnStart, &QuakeMlReader::OnEnd);
     XML_SetCharacterDataHandler(parser_, &QuakeMlReader::OnText);
+    // Comments and the like are passed over, but they show the parse moving on.
+    XML_SetDefaultHandlerExpand(parser_, &QuakeMlReader::OnOther);
   }
   ~QuakeMlReader() { XML_ParserFree(parser_); }
   QuakeMlReader(const QuakeMlReader&) = delete;
@@ -143,6 +144,7 @@ class QuakeMlReader {
         *error = FileErrorText(errno);
         return ReadEnd::kBroken;
       }
+      moved_ = false;
       if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
         if (end_) return *end_;
         *error = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
@@ -150,18 +152,36 @@ class QuakeMlReader {
         return ReadEnd::kBroken;
       }
       if (n == 0) return ReadEnd::kDone;
+      // The parser holds a tag, comment or name whole until it ends: one
+      // that runs on past the bound would take memory without end.
+      held_ = moved_ ? 0 : held_ + static_cast<size_t>(n);
+      if (held_ > kMaxMarkup) {
+        *error = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                 ": markup longer than 1 MiB";
+        return ReadEnd::kBroken;
+      }
     }
   }
 
  private:
   static constexpr int kChunk = 1 << 16;
+  static constexpr size_t kMaxMarkup = 1 << 20;
+  static constexpr std::string_view kBlanks = " \t\r\n";
 
   static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<QuakeMlReader*>(self)->moved_ = true;
     static_cast<QuakeMlReader*>(self)->Start(name, attributes);
   }
-  static void OnEnd(void* self, const XML_Char*) { static_cast<QuakeMlReader*>(self)->End(); }
+  static void OnEnd(void* self, const XML_Char*) {
+    static_cast<QuakeMlReader*>(self)->moved_ = true;
+    static_cast<QuakeMlReader*>(self)->End();
+  }
   static void OnText(void* self, const XML_Char* text, int length) {
+    static_cast<QuakeMlReader*>(self)->moved_ = true;
     static_cast<QuakeMlReader*>(self)->Text(std::string_view(text, static_cast<size_t>(length)));
+  }
+  static void OnOther(void* self, const XML_Char*, int) {
+    static_cast<QuakeMlReader*>(self)->moved_ = true;
   }
 
   void Stop(ReadEnd end, std::string message) {
@@ -212,6 +232,9 @@ class QuakeMlReader {
     }
   }
 
+  // Text comes in pieces. It is kept from its first character that is not
+  // white space up to the bound; anything but white space past the bound
+  // makes it too long, so a value never reads as a cut part of itself.
   void Text(std::string_view text) {
     if (stack_.empty()) return;
     const Tag tag = stack_.back();
@@ -219,13 +242,20 @@ class QuakeMlReader {
         tag != Tag::kPreferredMagnitude) {
       return;
     }
-    text_.append(text.substr(0, kMaxText - std::min(kMaxText, text_.size())));
+    if (text_.empty()) text.remove_prefix(std::min(text.size(), text.find_first_not_of(kBlanks)));
+    const size_t room = kMaxValue - std::min(kMaxValue, text_.size());
+    text_.append(text.substr(0, room));
+    if (text.size() > room && text.find_first_not_of(kBlanks, room) != std::string_view::npos) {
+      event_.too_long = true;
+    }
   }
 
   void End() {
     const Tag tag = stack_.back();
     stack_.pop_back();
     const Tag parent = stack_.empty() ? Tag::kOther : stack_.back();
+    // XML white space around a value includes line ends.
+    text_.erase(std::min(text_.size(), text_.find_last_not_of(kBlanks) + 1));
     switch (tag) {
       case Tag::kValue:
         StoreValue(parent);
@@ -244,7 +274,9 @@ class QuakeMlReader {
         spare_ = false;
         break;
       case Tag::kEvent:
-        if (event_.origins.empty()) {
+        if (event_.too_long) {
+          sink_.Skipped(events_, Skip::kUnreadable);
+        } else if (event_.origins.empty()) {
           sink_.Skipped(events_, Skip::kNoOrigin);
         } else if (const auto event = Resolve(event_)) {
           if (!sink_.Take(events_, *event)) Stop(ReadEnd::kStopped, {});
@@ -284,6 +316,8 @@ class QuakeMlReader {
   bool spare_ = false;  // inside an origin or magnitude that is not kept
   std::optional<ReadEnd> end_;
   std::string stop_message_;
+  bool moved_ = false;  // the parser handed something over in the last piece
+  size_t held_ = 0;     // bytes fed since it last did
 };
 
 }  // namespace

@@ -108,6 +108,10 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
       error = "Bad file name";  // nothing but the extension
     } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
       con.ClearScreen();
+      if (writer->ends_unreadable()) {
+        Complain(con, "File ends in unreadable data; new events go after the last readable record");
+        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+      }
       return writer;
     }
     con.PrintText("", true);

@@ -1,6 +1,7 @@
 // The viewer's command line, run as a separate process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -124,6 +125,23 @@ TEST_F(Cli, PngOfAMapDecodesToTheScreenAndReplacesALongerFile) {
   EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected, expected + 640 * 480));
   // The map really is in the picture: events in several colours.
   EXPECT_GT(std::set<uint8_t>(image.pixels.begin(), image.pixels.end()).size(), 6u);
+}
+
+TEST_F(Cli, TextDumpWritesWhatEachCellShowsNeverControlBytes) {
+  // A quoted day holds a CR LF, shown on the status line as cells.
+  const fs::path home = scratch / "home";
+  fs::create_directory(home);
+  WriteBytes(home / "EQJAN94.DAT", "\"\r\n\x01\",1300, 3.5 -118.38  34.183 \r\n");
+  const std::string txt = (scratch / "m.txt").string();
+  const CommandResult r =
+      Run({"--headless", "--home", home.string(), "--keys", "ACE0JAN94\\r", "--text", txt});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadBytes(txt);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+  // The day's cells: CR and LF, blank in this font, then the smiley.
+  EXPECT_EQ(text.substr(0, 13), "M  3.5    \u263A") << text.substr(0, 81);
 }
 
 TEST_F(Cli, QuitLeavesAClearedScreen) {

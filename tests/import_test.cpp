@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "entry/catalog_lines.h"
+#include "tests/event_file_check.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 
@@ -252,6 +254,121 @@ TEST(ImportTest, BrokenFileFailsAndSaysWhere) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), c.october) << c.name;
   }
+}
+
+TEST(ImportTest, ADirectoryIsCalledOne) {
+  ScratchDir home;
+  std::filesystem::create_directory(home / "cat.csv");
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
+  EXPECT_NE(result.failure, ImportResult::Failure::kNone);
+  EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
+}
+
+TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
+  ScratchDir home;
+  const std::string row = "1994-01-17T12:30:00Z,34.25,-118.5,6.5,Northridge\n";
+  // Line 3 is a whole row, but its place name alone is 1 MiB.
+  WriteBytes(home / "cat.csv", "time,latitude,longitude,mag,place\n" + row +
+                                   "1994-01-17T12:31:00Z,34.5,-118.25,3.5," +
+                                   std::string(1 << 20, 'x') + "\n" + row +
+                                   std::string(CatalogLines::kMaxLine, 'x'));
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
+  ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
+  EXPECT_EQ(result.report.imported, 2);
+  // The last line is as long as the bound: read, and refused as a row.
+  EXPECT_EQ(result.report.of(Skip::kUnreadable).numbers, (std::vector<long>{3, 5}));
+}
+
+TEST(ImportTest, AnUnreadableEndOfAMonthFileIsKeptAsideAndSaid) {
+  ScratchDir home;
+  const std::string old = "01,1300, 3.5 -118.38  34.183 \r\n02,1400, 2";
+  WriteBytes(home / "EQJAN94.DAT", old);
+  WriteBytes(home / "cat.csv",
+             "time,latitude,longitude,mag\n1994-01-17T12:30:00Z,34.25,-118.5,6.5\n");
+  const auto r = testing::RunCommand({QUAVIS_BINARY_DIR "/seisin", "--import",
+                                      (home / "cat.csv").string(), "--home", home.path().string()},
+                                     home.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  unreadable end of an event file kept in " +
+                       (home / "EQJAN94.DAT.bad").string() +
+                       "; new events follow its last readable record\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
+  testing::ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old,
+                                       {{"17", "1230", 6.5f, -118.5f, 34.25f}});
+}
+
+// A value is read from its text without the white space around it, up to
+// 256 characters; a longer one makes its event unreadable, never read as a
+// cut part of itself, in every format alike.
+TEST(ImportTest, AValueLongerThanTheBoundIsUnreadableInEveryFormat) {
+  const std::string too_long = "34.2" + std::string(296, '0');
+  const std::string longest = "4." + std::string(254, '0');
+  const struct Event {
+    const char* iso;
+    long long ms;
+    std::string latitude, magnitude;
+  } events[] = {{"1999-10-16T09:46:00Z", 940067160000, too_long, "7"},
+                {"1999-10-16T10:03:00Z", 940068180000, "34.5", "4.5"},
+                {"1999-10-16T11:00:00Z", 940071600000, "34.65", longest}};
+  for (const char* format : {"csv", "xml", "json"}) {
+    SCOPED_TRACE(format);
+    // White space past the bound, and over the XML reader's 64 KiB pieces.
+    const bool csv = format == std::string("csv");
+    const size_t pad = csv ? 500 : 70000;
+    std::string catalog = csv ? "time,latitude,longitude,mag\n"
+                          : format == std::string("xml")
+                              ? "<quakeml><eventParameters>"
+                              : "{\"type\":\"FeatureCollection\",\"features\":[";
+    for (const Event& e : events) {
+      const size_t around = &e == &events[1] ? pad : 0;
+      const std::string latitude =
+          std::string(around, ' ') + e.latitude + std::string(around, csv ? '\t' : '\n');
+      if (csv) {
+        catalog += std::string(e.iso) + "," + latitude + ",-116.3," + e.magnitude + "\n";
+      } else if (format == std::string("xml")) {
+        catalog += std::string("<event><origin><time><value>") + e.iso +
+                   "</value></time><latitude><value>" + latitude +
+                   "</value></latitude><longitude><value>-116.3</value></longitude></origin>"
+                   "<magnitude><mag><value>" +
+                   e.magnitude + "</value></mag></magnitude></event>";
+      } else {
+        catalog += std::string(&e == events ? "" : ",") +
+                   "{\"type\":\"Feature\",\"properties\":{\"mag\":" + e.magnitude +
+                   ",\"time\":" + std::to_string(e.ms) +
+                   "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.3," + latitude + "]}}";
+      }
+    }
+    catalog += csv ? "" : format == std::string("xml") ? "</eventParameters></quakeml>" : "]}";
+    ScratchDir home;
+    WriteBytes(home / "catalog", catalog);
+    const auto result = ImportCatalog(home.path(), home / "catalog", std::nullopt);
+    ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
+    EXPECT_EQ(result.report.imported, 2);
+    EXPECT_EQ(result.report.of(Skip::kUnreadable).numbers, std::vector<long>{csv ? 2 : 1});
+    EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
+              FormatEventRecord({"16", "1003", 4.5f, -116.3f, 34.5f}) +
+                  FormatEventRecord({"16", "1100", 4.0f, -116.3f, 34.65f}));
+  }
+}
+
+// The XML parser holds a tag whole until it ends: one that runs past the
+// bound breaks the file where it starts, after the events before it.
+TEST(ImportTest, AnXmlTagLongerThanTheBoundBreaksTheFile) {
+  ScratchDir home;
+  const std::string event =
+      "<event><origin><time><value>1999-10-16T09:46:00Z</value></time><latitude><value>34.5"
+      "</value></latitude><longitude><value>-116.3</value></longitude></origin><magnitude><mag>"
+      "<value>3</value></mag></magnitude></event>\n";
+  WriteBytes(home / "cat.xml", "<quakeml><eventParameters>\n" + event + "<event publicID=\"" +
+                                   std::string(2 << 20, 'x') + "\"/>\n" + event +
+                                   "</eventParameters></quakeml>\n");
+  const auto r =
+      Seisin({"--import", (home / "cat.xml").string(), "--home", home.path().string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cat.xml: line 3: markup longer than 1 MiB"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), "16,0946, 3 -116.3  34.5 \r\n");
 }
 
 }  // namespace

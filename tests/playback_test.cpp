@@ -2,6 +2,7 @@
 #include "viewer/events/playback.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "common/eventfile.h"
 #include "common/font.h"
 #include "common/month_table.h"
+#include "tests/child_process.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
 
@@ -360,6 +362,29 @@ TEST(Playback, AllSkipsAMissingMonthAndPlaysOn) {
   EXPECT_EQ(s.At(-117, 35), 10);
 }
 
+TEST(Playback, AFifoOrADeviceAsAMonthIsNotAFileAndAllPlaysOn) {
+  EventHome home;
+  home.EveryMonthEmpty()
+      .Remove("EQJAN94.DAT")
+      .Remove("EQFEB94.DAT")
+      .File("EQMAR94.DAT", Record("11", "0101", 3.1f, -118, 34));
+  ASSERT_EQ(::mkfifo((home.path() / "EQJAN94.DAT").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", home.path() / "EQFEB94.DAT");
+  const int status = RunInChild(
+      [&] {
+        RecordedSession s("ACEFALL\r", home.path());
+        s.Run();
+        const PixelPoint march = s.con.ToPixel({-118, 34});
+        return s.backend.Showed(Padded("Not a file: EQJAN94.DAT")) &&
+                       s.backend.Showed(Padded("Not a file: EQFEB94.DAT")) &&
+                       s.con.picture().At(march.x, march.y) == 9
+                   ? 0
+                   : 1;
+      },
+      20);
+  EXPECT_EQ(status, 0) << (status == kTimedOut ? "hung" : "");
+}
+
 TEST(Playback, JanuaryNinetyThreeIsCaptionedWithoutTheSpaceOnlyAlone) {
   EventHome home;
   home.EveryMonthEmpty().File("EQJAN93.DAT", Record("05", "1200", 3, -118, 34));
@@ -480,6 +505,55 @@ TEST(Playback, NonstopShowsProgressAtTheDisplayRateAndGathersKeys) {
   // About one display per 1/60 s of the clock, which moves 1 ms per look.
   EXPECT_LT(keyboard.presents, kEvents / 10);
   EXPECT_GT(keyboard.presents, 10);
+}
+
+// A person who types the reply, then 300 keys at once while the events
+// play; the clock runs 1 ms a look.
+class TypistDuringPlayback : public Backend {
+ public:
+  explicit TypistDuringPlayback(std::string_view reply) : reply_(reply) {}
+  void Present(const Frame&) override {}
+  InputEvent NextKey(double timeout_s) override {
+    if (!reply_.empty()) {
+      const char c = reply_.front();
+      reply_.remove_prefix(1);
+      return InputEvent::Key({c, false});
+    }
+    if (timeout_s == 0 && burst_ > 0) {
+      --burst_;
+      return InputEvent::Key({'x', false});
+    }
+    return timeout_s < 0 ? InputEvent::End(0) : InputEvent::Timeout();
+  }
+  double Now() override { return now_ += 0.001; }
+  void Tone() override { ++tones; }
+  std::string RemainingScript() const override { return {}; }
+  bool Scripted() const override { return false; }
+  int tones = 0;
+
+ private:
+  std::string_view reply_;
+  int burst_ = 300;
+  double now_ = 0;
+};
+
+TEST(Playback, KeysTypedDuringPlaybackWaitFifteenAtMostAndTheFirstOverBeeps) {
+  std::string file;
+  for (int i = 0; i < 500; ++i) file += Record("01", "0000", 3.1f, -120 + 0.01f * i, 36);
+  EventHome home;
+  home.File("EQJUL95.DAT", file);
+  TypistDuringPlayback typist("ACEFJUL95\r");
+  TestHost host(home.path());
+  Console con(typist, host);
+  ShellState state;
+  try {
+    RunViewer(con, state);
+  } catch (const ProgramEnd&) {
+  }
+  // One beep for the keys dropped, then two for each of the 15 kept, which
+  // the command bar refuses one after another.
+  EXPECT_EQ(typist.tones, 1 + 15 * 2);
+  EXPECT_EQ(state.command_key, "x");
 }
 
 }  // namespace

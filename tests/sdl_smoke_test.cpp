@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "backends/headless.h"
+#include "backends/recorder.h"
 #include "backends/window.h"
 #include "common/console.h"
 #include "common/font.h"
 #include "common/keyscript.h"
 #include "common/raster.h"
+#include "tests/gif_frames.h"
 #include "tests/paint_fixture.h"
+#include "tests/run_command.h"
 #include "tests/test_host.h"
+#include "viewer/shell/shell.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // libdbus, which SDL starts for the desktop session, keeps a buffer to the end.
@@ -390,6 +396,145 @@ TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
     FAIL() << "a key was read after the window was closed";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
+  }
+}
+
+// A window closed during a recording leaves the GIF complete up to then.
+TEST_F(SdlSmokeTest, ClosingTheWindowFinishesTheRecording) {
+  testing::ScratchDir dir;
+  const std::string gif = (dir / "closed.gif").string();
+  std::string error;
+  auto recording = Recording::Start({gif}, &error);
+  ASSERT_TRUE(recording) << error;
+  RecorderBackend backend(Make(), std::move(recording), false);
+  testing::TestHost host;
+  Console console(backend, host);
+  testing::PaintFixture(console, [](Framebuffer& fb) {
+    fb.FillRect(ViewPort{10, 10, 50, 50}, 12);
+  });
+  console.Present();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_THROW(console.ReadKeys(1), ProgramEnd);
+  ASSERT_TRUE(backend.Close(&error)) << error;
+  const auto frames = testing::DecodeGif(gif, &error);
+  ASSERT_TRUE(frames) << error;
+  ASSERT_FALSE(frames->screens.empty());
+  EXPECT_TRUE(std::equal(frames->screens.back().begin(), frames->screens.back().end(),
+                         console.frame().pixels.data()));
+}
+
+// Ctrl-C while the viewer waits in its window: the program ends with 130 and
+// the GIF decodes, its last frame the screen the headless viewer shows.
+TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
+  testing::ScratchDir dir;
+  const std::string quavis = std::string(QUAVIS_BINARY_DIR) + "/quavis";
+  const std::string home = std::string(QUAVIS_SOURCE_DIR) + "/data";
+  const std::string gif = (dir / "window.gif").string();
+  const std::string out = (dir / "out").string(), err = (dir / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args = {quavis, "--home", home, "--keys", "AC", "--record", gif};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // The map is drawn at once from the keys; give the window time to show it.
+  for (int i = 0; i < 100 && !fs::exists(gif + ".partial"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the viewer did not end after Ctrl-C";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130) << testing::ReadBytes(err);
+  std::string error;
+  const auto frames = testing::DecodeGif(gif, &error);
+  ASSERT_TRUE(frames) << error;
+  EXPECT_FALSE(fs::exists(gif + ".partial"));
+
+  const std::string headless_gif = (dir / "headless.gif").string();
+  const testing::CommandResult r = testing::RunCommand(
+      {quavis, "--home", home, "--headless", "--keys", "AC", "--record", headless_gif},
+      dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto headless = testing::DecodeGif(headless_gif, &error);
+  ASSERT_TRUE(headless) << error;
+  EXPECT_EQ(frames->screens.back(), headless->screens.back());
+}
+
+// The window's keys and clock from a script, so a session in the window runs
+// exactly as it does headless; only the showing goes to the window.
+class ScriptedWindow final : public Backend {
+ public:
+  ScriptedWindow(Backend& window, std::string_view script) : window_(window), script_(script) {}
+  void Present(const Frame& frame) override { window_.Present(frame); }
+  InputEvent NextKey(double timeout_s) override { return script_.NextKey(timeout_s); }
+  double Now() override { return script_.Now(); }
+  void Tone() override {}
+  std::string RemainingScript() const override { return script_.RemainingScript(); }
+  bool Scripted() const override { return true; }
+
+ private:
+  Backend& window_;
+  HeadlessBackend script_;
+};
+
+// The picture a viewer session leaves on a backend.
+Framebuffer RunViewerOn(Backend& backend) {
+  testing::TestHost host(QUAVIS_SOURCE_DIR "/data");
+  Console con(backend, host);
+  ShellState state;
+  try {
+    RunViewer(con, state);
+  } catch (const ProgramEnd&) {
+  }
+  return con.picture();
+}
+
+// Screens of the real viewer, shown in the window at twice their size, are
+// the headless screens pixel for pixel.
+TEST_F(SdlSmokeTest, TheViewersScreensInTheWindowEqualTheHeadlessOnes) {
+  auto window = Make();
+  ASSERT_TRUE(window);
+  for (const char* keys : {"", "ACCFG", "OO", "LXCFGTN"}) {
+    HeadlessBackend headless(keys);
+    const Framebuffer want = RunViewerOn(headless);
+    ScriptedWindow shown(*window, keys);
+    RunViewerOn(shown);
+    // No window manager: the window sits in the middle of the X screen.
+    int wrong = -1;
+    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const auto shot = Shot();
+      if (!shot) continue;
+      const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
+      const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
+      wrong = 0;
+      for (int y = 0; y < Frame::kHeight; ++y) {
+        for (int x = 0; x < Frame::kWidth; ++x) {
+          const uint32_t colour = kPalette[want.At(x, y)];
+          for (int d = 0; d < 4; ++d) {
+            wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "window pixels unlike the headless screen after keys \"" << keys << "\"";
   }
 }
 

@@ -152,6 +152,9 @@ TEST(SeisinTest, RepliesThatDoNotFitAreRedoneFromStart) {
   } cases[] = {
       {{"1,2"}, "DAY: 1,2", "DAY:"},
       {{"01", "13,00"}, "EQTIME: 13,00", "EQTIME:"},
+      // A double quote would swallow the records after this one.
+      {{"\"05"}, "DAY: \"05", "DAY:"},
+      {{"01", "12\"00"}, "EQTIME: 12\"00", "EQTIME:"},
       {{"01", "1300", "abc"}, "MAG: abc", "MAG:"},
       {{"01", "1300", "3.5", "1 2"}, "X: 1 2", "X:"},
       {{"01", "1300", "3.5", "118", "22,5"}, "X1: 22,5", "X1:"},
@@ -218,6 +221,25 @@ TEST(SeisinTest, NewRecordsFollowTheOldOnes) {
   WriteBytes(s.home / "EQTEST.DAT", old);
   s.Run();
   EXPECT_EQ(s.File(), old + kWorkedRecord);
+}
+
+TEST(SeisinTest, UnreadableEndOfTheFileIsSaidAndKeptAside) {
+  const std::string old = kWorkedRecord + "\x1a" + "02,1400, 2 -117  33 \r\n";
+  Seisin opened(Replies({kFile}));
+  WriteBytes(opened.home / "EQTEST.DAT", old);
+  opened.Run();
+  EXPECT_EQ(opened.Row(1),
+            "File ends in unreadable data; new events go after the last readable record");
+  EXPECT_EQ(opened.Row(2), R"(The unreadable part will be kept in C:\QUAVIS\EQTEST.DAT.bad)");
+  EXPECT_EQ(opened.con.beeps(), 1);
+  EXPECT_EQ(opened.File(), old) << "nothing changes before an event is written";
+
+  Seisin s(Replies({kFile}) + kWorkedExample + kWorkedExample);
+  WriteBytes(s.home / "EQTEST.DAT", old);
+  s.Run();
+  EXPECT_EQ(s.con.beeps(), 1) << "said once";
+  EXPECT_EQ(s.File(), kWorkedRecord + kWorkedRecord + kWorkedRecord);
+  EXPECT_EQ(ReadBytes(s.home / "EQTEST.DAT.bad"), old.substr(kWorkedRecord.size()));
 }
 
 TEST(SeisinTest, AFileThatCannotBeOpenedIsAskedForAgain) {

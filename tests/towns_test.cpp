@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
+#include "tests/child_process.h"
 #include "tests/layer_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
@@ -50,6 +52,26 @@ TEST_F(TownsTest, AcMarksEachTownWithOneDotAndCropsTheRest) {
   // Only the two pixels changed; the town east of the window left nothing.
   EXPECT_EQ(ChangedSince(before), 2);
   EXPECT_EQ(con.beeps(), 0);
+}
+
+TEST_F(TownsTest, AFifoOrADeviceIsNotAFileAndTheMapStays) {
+  ASSERT_EQ(::mkfifo((dir_ / "CALTOWNS.DAT").c_str(), 0644), 0);
+  for (bool device : {false, true}) {
+    if (device) {
+      fs::remove(dir_ / "CALTOWNS.DAT");
+      fs::create_symlink("/dev/zero", dir_ / "CALTOWNS.DAT");
+    }
+    const int status = RunInChild(
+        [&] {
+          ShowView("AC");
+          Towns(con);
+          return con.RowText(1).rfind("Not a file: CALTOWNS.DAT ", 0) == 0 && con.beeps() == 1 ? 0
+                                                                                               : 1;
+        },
+        10);
+    EXPECT_EQ(status, 0) << (device ? "/dev/zero" : "FIFO")
+                         << (status == kTimedOut ? ": hung" : "");
+  }
 }
 
 TEST_F(TownsTest, CountyViewMarksAreSmallFilledDiscs) {

@@ -206,17 +206,36 @@ void WaitAfterEvent(Console& con, int wait) {
   }
 }
 
+// How much of the playback is done, by bytes of the month files.
+struct Progress {
+  double before = 0;  // bytes of the months played
+  double total = 0;
+};
+
+double FileSize(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<double>(size);
+}
+
 void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
-               std::string_view caption, int wait) {
+               std::string_view caption, int wait, Progress& progress, double bytes) {
   if (!events.opened) {
     Report(con, events.error, file);
+    progress.before += bytes;
     return;
   }
   con.EraseToCursor();
   for (size_t i = 0; i < events.size(); ++i) {
     ShowEvent(con, events[i], caption);
+    if (progress.total > 0) {
+      con.ReportProgress((progress.before +
+                          bytes * static_cast<double>(i + 1) / static_cast<double>(events.size())) /
+                         progress.total);
+    }
     WaitAfterEvent(con, wait);
   }
+  progress.before += bytes;
   if (events.cut_short) Report(con, "Input past end of file", file);
 }
 
@@ -231,17 +250,24 @@ void PlotEvents(Console& con, std::string& reply) {
   ShowLegend(con);
   const int wait = AskSpeed(con);
   const MonthToPlay chosen = AskMonth(con, reply);
+  Progress progress;
   if (!chosen.all) {
-    PlayMonth(con, chosen.file, *ParseMonth(ResolveDosPath(con.home(), chosen.file)),
-              chosen.caption, wait);
+    const auto file = ResolveDosPath(con.home(), chosen.file);
+    progress.total = FileSize(file);
+    PlayMonth(con, chosen.file, *ParseMonth(file), chosen.caption, wait, progress, progress.total);
     return;
   }
   const auto months = MonthTable();
   std::vector<std::filesystem::path> files;
-  for (const Month& month : months) files.push_back(ResolveDosPath(con.home(), month.file));
+  std::vector<double> sizes;
+  for (const Month& month : months) {
+    files.push_back(ResolveDosPath(con.home(), month.file));
+    sizes.push_back(FileSize(files.back()));
+    progress.total += sizes.back();
+  }
   MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
   for (size_t i = 0; i < months.size(); ++i) {
-    PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait);
+    PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
   }
 }
 

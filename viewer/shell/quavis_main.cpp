@@ -28,6 +28,13 @@ P point, L line, Z zoom, S squares, O county guide, M menu, Q quit.
   --scale N             window scale (default 2)
   --fullscreen          start in full screen (F11 toggles)
   --export-geojson DIR  write the built-in map tables as GeoJSON and exit
+  --record FILE         record the run as FILE.gif, FILE.mp4 or FILE.webm
+                        (the last two need ffmpeg), or as numbered PNG files
+                        in DIR/; frames are timed by the program's clock
+  --record-fps N        frames a second, 1 to 50 (default 10)
+  --record-speed X      X seconds of the run make one second of video
+                        (default 1; 60 turns a minute into a second)
+  --record-loop N       times the GIF plays, 0 for ever (default 0)
   --help, --version
 )";
 

@@ -1,0 +1,331 @@
+// The record writer: appends that never leave a record unreadable.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "common/eventfile.h"
+#include "common/numform.h"
+
+namespace quavis {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+// kOnClose writes its records in blocks of about this size.
+constexpr size_t kBlock = 1 << 16;
+
+// What a reader skips between records.
+bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// A text item that the reader would not give back as written, or that
+// would change how it reads the items after it.
+bool SafeText(std::string_view text) {
+  return text.size() <= 255 && text.find_first_of("\",\r\n\x1a") == std::string_view::npos;
+}
+
+bool ReadAt(int fd, off_t at, char* into, size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, into, n, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    at += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Writes all of bytes at the offset; false with errno set otherwise.
+bool WriteAllAt(int fd, off_t at, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FormatEventRecord(const EventOut& event) {
+  std::string line;
+  line.reserve(48);
+  line.append(event.day);
+  line += ',';
+  line.append(event.time);
+  line += ',';
+  line += event.magnitude ? FormatNumber(*event.magnitude) : std::string(" ? ");
+  line += FormatNumber(event.longitude);
+  line += FormatNumber(event.latitude);
+  line += "\r\n";
+  return line;
+}
+
+std::string FileErrorText(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return "Path/File access error";
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return "Bad file name";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // a file size limit is a full disk for this file
+      return "Disk full";
+    case EMFILE:
+    case ENFILE:
+      return "Too many files";
+    default:
+      return std::strerror(errno_value);
+  }
+}
+
+std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
+                                             Sync sync) {
+  // A size limit must fail the write (EFBIG), not end the process halfway
+  // through a record.
+  static const bool kSizeLimitIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)kSizeLimitIgnored;
+  if (path.empty() || path.filename().empty()) {
+    if (error) *error = "Bad file name";
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    if (error) *error = FileErrorText(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = "Path/File access error";
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  EventWriter writer(fd, path, sync);
+  writer.size_ = st.st_size;
+  if (!writer.FindReadableEnd(error)) return std::nullopt;
+  return writer;
+}
+
+EventWriter::EventWriter(int fd, std::filesystem::path path, Sync sync)
+    : fd_(fd), path_(std::move(path)), sync_(sync) {}
+
+EventWriter::EventWriter(EventWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      sync_(other.sync_),
+      size_(other.size_),
+      end_(other.end_),
+      mend_(std::move(other.mend_)),
+      unreadable_tail_(other.unreadable_tail_),
+      tail_set_aside_(other.tail_set_aside_),
+      records_(other.records_),
+      buffered_(other.buffered_),
+      pending_(std::move(other.pending_)) {}
+
+EventWriter& EventWriter::operator=(EventWriter&& other) noexcept {
+  if (this != &other) {
+    Close(nullptr);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    sync_ = other.sync_;
+    size_ = other.size_;
+    end_ = other.end_;
+    mend_ = std::move(other.mend_);
+    unreadable_tail_ = other.unreadable_tail_;
+    tail_set_aside_ = other.tail_set_aside_;
+    records_ = other.records_;
+    buffered_ = other.buffered_;
+    pending_ = std::move(other.pending_);
+  }
+  return *this;
+}
+
+EventWriter::~EventWriter() { Close(nullptr); }
+
+std::filesystem::path EventWriter::side_file() const {
+  std::filesystem::path side = path_;
+  side += ".bad";
+  return side;
+}
+
+// Reads the file as the viewer does to find where its last whole record
+// ends, and decides what the first write must do there.
+bool EventWriter::FindReadableEnd(std::string* error) {
+  end_ = size_;
+  if (size_ == 0) return true;
+  auto reader = EventReader::Open(path_, error);
+  if (!reader) return false;
+  off_t last = 0;
+  EventRecord record;
+  while (reader->Next(record) == ReadResult::kRecord) last = static_cast<off_t>(reader->offset());
+  reader.reset();
+
+  // What follows the last record: blanks, Ctrl-Z, or bytes no reader reaches.
+  off_t first_z = -1;
+  char chunk[4096];
+  for (off_t at = last; at < size_;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof chunk, size_ - at));
+    if (!ReadAt(fd_, at, chunk, n)) {
+      if (error) *error = FileErrorText(errno ? errno : EIO);
+      return false;
+    }
+    for (size_t i = 0; i < n && !unreadable_tail_; ++i) {
+      if (chunk[i] == kCtrlZ) {
+        if (first_z < 0) first_z = at + static_cast<off_t>(i);
+      } else if (!IsBlank(chunk[i])) {
+        unreadable_tail_ = true;
+      }
+    }
+    if (unreadable_tail_) break;
+    at += static_cast<off_t>(n);
+  }
+  if (unreadable_tail_) {
+    end_ = last;
+  } else if (first_z >= 0) {
+    end_ = first_z;
+  }
+  if (end_ == 0) return true;
+  char before = 0;
+  if (!ReadAt(fd_, end_ - 1, &before, 1)) {
+    if (error) *error = FileErrorText(errno ? errno : EIO);
+    return false;
+  }
+  if (before != '\n') mend_ = before == '\r' ? "\n" : "\r\n";
+  return true;
+}
+
+// Copies the bytes after the last record to the side file, synced, before
+// the first write may cut them off.
+bool EventWriter::SetTailAside(std::string* error) {
+  const std::filesystem::path side = side_file();
+  const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (out < 0) {
+    if (error) *error = FileErrorText(errno);
+    return false;
+  }
+  const off_t old_size = ::lseek(out, 0, SEEK_END);
+  bool ok = old_size >= 0;
+  char chunk[1 << 14];
+  for (off_t at = end_; ok && at < size_;) {
+    const size_t n = static_cast<size_t>(std::min<off_t>(sizeof chunk, size_ - at));
+    ok = ReadAt(fd_, at, chunk, n) && WriteAllAt(out, old_size + (at - end_), {chunk, n});
+    at += static_cast<off_t>(n);
+  }
+  ok = ok && ::fsync(out) == 0;
+  const int saved = errno;
+  if (!ok && old_size >= 0) [[maybe_unused]]
+    const int undone = ::ftruncate(out, old_size);
+  ::close(out);
+  if (!ok) {
+    if (error) *error = FileErrorText(saved ? saved : EIO);
+    return false;
+  }
+  tail_set_aside_ = true;
+  return true;
+}
+
+// Puts bytes at the offset and cuts the file after them; on failure the
+// file is put back as it was, bytes written over included.
+bool EventWriter::WriteAt(off_t at, std::string_view bytes, std::string* error) {
+  std::string over;
+  if (at < size_) {
+    over.resize(static_cast<size_t>(std::min<off_t>(static_cast<off_t>(bytes.size()), size_ - at)));
+    if (!ReadAt(fd_, at, over.data(), over.size())) {
+      if (error) *error = FileErrorText(errno ? errno : EIO);
+      return false;
+    }
+  }
+  const off_t after = at + static_cast<off_t>(bytes.size());
+  if (WriteAllAt(fd_, at, bytes) && (after >= size_ || ::ftruncate(fd_, after) == 0)) {
+    size_ = after;
+    return true;
+  }
+  const int saved = errno;
+  [[maybe_unused]] const int cut = ::ftruncate(fd_, size_);
+  [[maybe_unused]] const bool restored = WriteAllAt(fd_, at, over);
+  if (error) *error = FileErrorText(saved);
+  return false;
+}
+
+bool EventWriter::Flush(std::string* error) {
+  if (pending_.empty()) return true;
+  bool ok = !unreadable_tail_ || tail_set_aside_ || SetTailAside(error);
+  if (ok) {
+    // The mend goes out with the records, so it is on disk exactly when they are.
+    ok = WriteAt(end_, mend_ + pending_, error);
+  }
+  if (ok) {
+    end_ += static_cast<off_t>(mend_.size() + pending_.size());
+    mend_.clear();
+    records_ += buffered_;
+  }
+  buffered_ = 0;
+  pending_.clear();
+  return ok;
+}
+
+bool EventWriter::Write(const EventOut& event, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "Bad file number";
+    return false;
+  }
+  if (!SafeText(event.day) || !SafeText(event.time)) {
+    if (error) *error = "Illegal function call";
+    return false;
+  }
+  pending_ += FormatEventRecord(event);
+  ++buffered_;
+  if (sync_ == Sync::kOnClose) return pending_.size() < kBlock || Flush(error);
+  const off_t old_end = end_, old_size = size_;
+  const std::string old_mend = mend_;
+  if (!Flush(error)) return false;
+  if (::fsync(fd_) != 0) {
+    if (error) *error = FileErrorText(errno);
+    // Not known to be on disk: taken back, unless it replaced a tail.
+    if (old_end == old_size && ::ftruncate(fd_, old_end) == 0) {
+      end_ = size_ = old_end;
+      mend_ = old_mend;
+      --records_;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool EventWriter::Close(std::string* error) {
+  if (fd_ < 0) return true;
+  bool ok = Flush(error);
+  if (::fsync(fd_) != 0 && ok) {
+    if (error) *error = FileErrorText(errno);
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    if (error) *error = FileErrorText(errno);
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+}  // namespace quavis

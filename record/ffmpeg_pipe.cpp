@@ -1,0 +1,191 @@
+#include "record/ffmpeg_pipe.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "common/raster.h"
+
+extern char** environ;
+
+namespace quavis {
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string dir = dirs.substr(start, end - start);
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoFormat format,
+                                              double fps, std::string* error) {
+  const auto ffmpeg = FindProgram("ffmpeg");
+  if (!ffmpeg) {
+    if (error) *error = "cannot record " + path + ": no ffmpeg program (Debian package ffmpeg)";
+    return nullptr;
+  }
+  std::unique_ptr<FfmpegPipe> pipe(new FfmpegPipe);
+  pipe->path_ = path;
+  pipe->partial_ = path + ".partial";
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%g", fps);
+  // The name goes to ffmpeg behind "file:" and after the format is named,
+  // so no name can be read as an option, a protocol or a device.
+  std::vector<std::string> args = {*ffmpeg,
+                                   "-hide_banner",
+                                   "-loglevel",
+                                   "error",
+                                   "-nostdin",
+                                   "-f",
+                                   "rawvideo",
+                                   "-pix_fmt",
+                                   "rgb24",
+                                   "-video_size",
+                                   "640x480",
+                                   "-framerate",
+                                   rate,
+                                   "-i",
+                                   "pipe:0",
+                                   "-vf",
+                                   "scale=1280:960:flags=neighbor"};
+  if (format == VideoFormat::kMp4) {
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+                             "yuv420p", "-movflags", "+faststart", "-f", "mp4"});
+  } else {
+    args.insert(args.end(),
+                {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                 "-b:v", "0", "-crf", "30", "-pix_fmt", "yuv420p", "-f", "webm"});
+  }
+  args.insert(args.end(), {"-y", "file:" + pipe->partial_});
+
+  // A write to an ffmpeg that has stopped fails with EPIPE instead of
+  // ending the program that is being recorded.
+  ::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (error) *error = "cannot record " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // Its own process group: Ctrl-C in the terminal is ours to handle, and
+  // the video is finished by closing the pipe.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, ffmpeg->c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(fds[0]);
+  if (rc != 0) {
+    ::close(fds[1]);
+    if (error)
+      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + std::strerror(rc);
+    return nullptr;
+  }
+  pipe->pid_ = pid;
+  pipe->fd_ = fds[1];
+  return pipe;
+}
+
+FfmpegPipe::~FfmpegPipe() {
+  if (pid_ > 0) {
+    // Not closed: the video is abandoned.
+    ::kill(pid_, SIGKILL);
+    if (fd_ >= 0) ::close(fd_);
+    ::waitpid(pid_, nullptr, 0);
+    std::remove(partial_.c_str());
+  }
+}
+
+bool FfmpegPipe::WriteAll(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t k = ::write(fd_, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + std::strerror(errno) + ")";
+      return false;
+    }
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool FfmpegPipe::Write(const Picture& picture, int64_t intervals) {
+  if (fd_ < 0 || !error_.empty()) return false;
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const uint32_t c = kPalette[picture[i] & 15];
+    rgb_[3 * i] = static_cast<uint8_t>(c >> 16);
+    rgb_[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    rgb_[3 * i + 2] = static_cast<uint8_t>(c);
+  }
+  for (int64_t k = 0; k < intervals; ++k) {
+    if (!WriteAll(rgb_.data(), rgb_.size())) return false;
+  }
+  return true;
+}
+
+bool FfmpegPipe::Close(std::string* error) {
+  if (pid_ <= 0) {
+    if (error) *error = error_;
+    return error_.empty();
+  }
+  ::close(fd_);
+  fd_ = -1;
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (error_.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    error_ = "cannot record " + path_ + ": ffmpeg failed (status " +
+             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
+  }
+  std::error_code ec;
+  if (error_.empty()) {
+    std::filesystem::rename(partial_, path_, ec);
+    if (ec) error_ = "cannot write " + path_ + ": " + ec.message();
+  }
+  if (!error_.empty()) std::filesystem::remove(partial_, ec);
+  if (error) *error = error_;
+  return error_.empty();
+}
+
+}  // namespace quavis

@@ -1,0 +1,60 @@
+#include "record/frame_timing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quavis {
+
+int64_t FrameTiming::Interval(double t) const {
+  // A little slack so that a wait of exactly one second on the clock is
+  // exactly fps intervals, whatever the rounding of the sum.
+  const double x = (t - start_time_) / options_.speed * options_.fps;
+  return std::max<int64_t>(0, static_cast<int64_t>(std::floor(x + 1e-6)));
+}
+
+bool FrameTiming::Emit(int64_t end) {
+  if (failed_) return false;
+  if (!sink_.Write(shown_, end - shown_from_)) {
+    failed_ = true;
+    return false;
+  }
+  ++frames_;
+  written_end_ = end;
+  return true;
+}
+
+bool FrameTiming::CloseInterval() {
+  if (showing_ && last_ == shown_) return !failed_;
+  if (showing_ && !Emit(current_)) return false;
+  shown_ = last_;
+  shown_from_ = current_;
+  showing_ = true;
+  return true;
+}
+
+bool FrameTiming::Show(double t, const uint8_t* pixels) {
+  if (finished_ || failed_) return false;
+  if (!started_) {
+    started_ = true;
+    start_time_ = t;
+  }
+  // A clock never runs back, but a rounding of it might.
+  const int64_t interval = std::max(current_, Interval(t));
+  if (interval > current_) {
+    if (!CloseInterval()) return false;
+    current_ = interval;
+  }
+  std::memcpy(last_.data(), pixels, last_.size());
+  return true;
+}
+
+bool FrameTiming::Finish(double t) {
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (!started_ || failed_) return !failed_;
+  if (!CloseInterval()) return false;
+  return Emit(std::max(current_, Interval(t)) + 1);
+}
+
+}  // namespace quavis

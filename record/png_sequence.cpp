@@ -1,0 +1,34 @@
+#include "record/png_sequence.h"
+
+#include <cstdio>
+
+#include "common/screen_dump.h"
+
+namespace quavis {
+
+std::filesystem::path PngSequence::Name(int64_t n) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(n));
+  return dir_ / name;
+}
+
+bool PngSequence::Write(const Picture& picture, int64_t intervals) {
+  if (!error_.empty()) return false;
+  const std::filesystem::path first = Name(next_);
+  if (!WritePng(picture.data(), first.string(), &error_)) return false;
+  for (int64_t k = 1; k < intervals; ++k) {
+    const std::filesystem::path repeat = Name(next_ + k);
+    std::error_code ec;
+    std::filesystem::remove(repeat, ec);
+    std::filesystem::create_hard_link(first, repeat, ec);
+    if (ec) std::filesystem::copy_file(first, repeat, ec);
+    if (ec) {
+      error_ = "cannot write " + repeat.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  next_ += intervals;
+  return true;
+}
+
+}  // namespace quavis

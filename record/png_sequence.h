@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "record/frame_timing.h"
+
+namespace quavis {
+
+// One indexed PNG per frame interval in a directory, numbered from
+// 000000.png, for `ffmpeg -framerate N -i DIR/%06d.png` and the like. A
+// picture that stays several intervals is written once and linked.
+class PngSequence final : public FrameSink {
+ public:
+  explicit PngSequence(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+  bool Write(const Picture& picture, int64_t intervals) override;
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path Name(int64_t n) const;
+
+  std::filesystem::path dir_;
+  int64_t next_ = 0;
+  std::string error_;
+};
+
+}  // namespace quavis

@@ -1,0 +1,173 @@
+#include "record/recording.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "record/ffmpeg_pipe.h"
+#include "record/gif_writer.h"
+#include "record/png_sequence.h"
+
+namespace quavis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool CanWriteIn(const fs::path& dir, const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    *error = "cannot write " + path + ": no directory " + dir.string();
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK) != 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::optional<RecordFormat> CheckDirectory(const std::string& path, std::string* error) {
+  std::error_code ec;
+  const fs::path dir = fs::path(path).parent_path();  // "out/" has parent "out"
+  if (fs::exists(dir, ec)) {
+    if (!fs::is_directory(dir, ec)) {
+      *error = "cannot write " + path + ": not a directory";
+      return std::nullopt;
+    }
+    // Frames of an earlier recording would mix with this one's.
+    if (!fs::is_empty(dir, ec)) {
+      *error = "cannot write " + path + ": the directory is not empty";
+      return std::nullopt;
+    }
+    if (!CanWriteIn(dir, path, error)) return std::nullopt;
+    return RecordFormat::kPngSequence;
+  }
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
+  if (!CanWriteIn(parent, path, error)) return std::nullopt;
+  return RecordFormat::kPngSequence;
+}
+
+}  // namespace
+
+std::optional<RecordFormat> CheckRecordTarget(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    *error = "--record needs a file name";
+    return std::nullopt;
+  }
+  if (path.back() == '/') return CheckDirectory(path, error);
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  RecordFormat format;
+  if (ext == ".gif") {
+    format = RecordFormat::kGif;
+  } else if (ext == ".mp4") {
+    format = RecordFormat::kMp4;
+  } else if (ext == ".webm") {
+    format = RecordFormat::kWebm;
+  } else {
+    *error = "--record " + path + ": unknown format (.gif, .mp4, .webm, or DIR/ for PNG files)";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const fs::path p(path);
+  if (fs::is_directory(p, ec)) {
+    *error = "cannot write " + path + ": it is a directory";
+    return std::nullopt;
+  }
+  if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  // The file is made beside its name first, so the directory must be writable.
+  if (!CanWriteIn(p.has_parent_path() ? p.parent_path() : ".", path, error)) return std::nullopt;
+  if (format != RecordFormat::kGif && !FindProgram("ffmpeg")) {
+    *error = "cannot record " + path + ": no ffmpeg program (Debian package ffmpeg)";
+    return std::nullopt;
+  }
+  return format;
+}
+
+struct Recording::Sinks {
+  std::unique_ptr<GifWriter> gif;
+  std::unique_ptr<FfmpegPipe> video;
+  std::unique_ptr<PngSequence> png;
+  FrameSink& sink() {
+    if (gif) return *gif;
+    if (video) return *video;
+    return *png;
+  }
+};
+
+std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::string* error) {
+  std::unique_ptr<Recording> r(new Recording(options));
+  r->sinks_ = std::make_unique<Sinks>();
+  Sinks& s = *r->sinks_;
+  const auto format = CheckRecordTarget(options.path, error);
+  if (!format) return nullptr;
+  switch (*format) {
+    case RecordFormat::kGif:
+      s.gif = GifWriter::Create(options.path, {options.fps, options.loops}, error);
+      if (!s.gif) return nullptr;
+      break;
+    case RecordFormat::kMp4:
+    case RecordFormat::kWebm:
+      s.video = FfmpegPipe::Start(
+          options.path, *format == RecordFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
+          options.fps, error);
+      if (!s.video) return nullptr;
+      break;
+    case RecordFormat::kPngSequence: {
+      const fs::path dir = fs::path(options.path).parent_path();
+      std::error_code ec;
+      fs::create_directory(dir, ec);
+      if (ec) {
+        if (error) *error = "cannot record " + options.path + ": " + ec.message();
+        return nullptr;
+      }
+      s.png = std::make_unique<PngSequence>(dir);
+      break;
+    }
+  }
+  r->timing_ =
+      std::make_unique<FrameTiming>(FrameTimingOptions{options.fps, options.speed}, s.sink());
+  return r;
+}
+
+Recording::Recording(const RecordOptions& options) : options_(options) {}
+Recording::~Recording() = default;
+
+void Recording::Show(double t, const uint8_t* pixels) { timing_->Show(t, pixels); }
+
+double Recording::seconds() const {
+  return timing_ ? static_cast<double>(timing_->intervals_written()) / options_.fps : 0;
+}
+
+std::string Recording::SinkError() const {
+  if (sinks_->gif) return sinks_->gif->error();
+  if (sinks_->video) return sinks_->video->error();
+  return sinks_->png->error();
+}
+
+bool Recording::Finish(double t, std::string* error) {
+  if (finished_) return true;
+  finished_ = true;
+  timing_->Finish(t);
+  std::string why;
+  bool ok = true;
+  if (sinks_->gif) ok = sinks_->gif->Close(&why);
+  if (sinks_->video) ok = sinks_->video->Close(&why);
+  if (sinks_->png) {
+    why = sinks_->png->error();
+    ok = why.empty();
+  }
+  if (!ok && error) *error = why.empty() ? SinkError() : why;
+  return ok;
+}
+
+}  // namespace quavis

@@ -1,0 +1,318 @@
+// Event files under a hostile user: full disks, file size limits, odd
+// tails, FIFOs and devices. After each case every record reported written
+// reads back, in order, after the old ones, and the old bytes stay.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/eventfile.h"
+#include "tests/child_process.h"
+#include "tests/event_file_check.h"
+#include "tests/scratch_dir.h"
+
+namespace quavis::testing {
+namespace {
+
+const EventOut kFirst{"02", "0930", 4.0f, -117.5f, 33.25f};
+const EventOut kSecond{"03", "1015", 2.5f, -116.25f, 34.5f};
+const std::string kOld = "01,1300, 3.5 -118.38  34.183 \r\n";
+
+// Old records of exactly size bytes whose last line has no CR LF: spaces
+// before the first item are skipped by the reader, so they pad.
+std::string OldFileWithoutLineEnd(size_t size) {
+  const std::string last = "01,1300, 3.5 -118.38  34.183 ";
+  std::string bytes = kOld + kOld;
+  bytes.insert(0, size - bytes.size() - last.size(), ' ');
+  return bytes + last;
+}
+
+// A tmpfs of a few pages mounted on a scratch directory, for as long as it
+// lives. ok() is false where the test may not mount one.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    std::filesystem::create_directory(dir_ / "disk");
+    ok_ = ::mount("tmpfs", (dir_ / "disk").c_str(), "tmpfs", 0, "size=16k") == 0;
+    if (!ok_) why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (ok_) ::umount2((dir_ / "disk").c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
+  std::filesystem::path operator/(std::string_view name) const { return dir_ / "disk" / name; }
+
+  // Takes every free block.
+  void Fill() {
+    std::ofstream filler(*this / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  void Free() { std::filesystem::remove(*this / "filler"); }
+
+ private:
+  ScratchDir dir_;
+  bool ok_ = false;
+  std::string why_;
+};
+
+TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
+  SmallDisk disk;
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  // Ends at a page boundary, so the first new byte needs a free block.
+  const std::string old = OldFileWithoutLineEnd(4096);
+  WriteBytes(disk / "EQ.DAT", old);
+  disk.Fill();
+  std::string error;
+  auto writer = EventWriter::Open(disk / "EQ.DAT", &error);
+  ASSERT_TRUE(writer) << error;
+  EXPECT_FALSE(writer->Write(kFirst, &error));
+  EXPECT_EQ(error, "Disk full");
+  EXPECT_EQ(ReadBytes(disk / "EQ.DAT"), old) << "a failed write leaves the file as it was";
+  disk.Free();
+  ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
+  ASSERT_TRUE(writer->Close(&error)) << error;
+  EXPECT_EQ(ReadBytes(disk / "EQ.DAT"), old + "\r\n" + FormatEventRecord(kSecond));
+  ExpectOldKeptAndAllReadable(disk / "EQ.DAT", old, {kSecond});
+}
+
+TEST(EventFileFailures, SizeLimitFailsTheWriteLikeAFullDiskAndKeepsTheMendOwed) {
+  ScratchDir dir;
+  const std::string old = OldFileWithoutLineEnd(4000);
+  WriteBytes(dir / "EQ.DAT", old);
+  // 1: the process was ended; 2, 3: a write went wrong.
+  const int status = RunInChild([&] {
+    LimitFileSize(4020);  // the mend and the first record do not fit
+    std::string error;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+    if (!writer || writer->Write(kFirst, &error) || error != "Disk full") return 2;
+    LimitFileSize(RLIM_INFINITY);
+    return writer->Write(kSecond, &error) && writer->Close(&error) ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0) << "128 + 25: ended by SIGXFSZ";
+  EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), old + "\r\n" + FormatEventRecord(kSecond));
+  ExpectOldKeptAndAllReadable(dir / "EQ.DAT", old, {kSecond});
+}
+
+TEST(EventFileFailures, SeisinUnderASizeLimitSaysDiskFullAndTakesTheNextEvent) {
+  ScratchDir home;
+  const std::string old = OldFileWithoutLineEnd(4000);
+  WriteBytes(home / "EQTEST.DAT", old);
+  // The first event fits under the limit, the second does not, the third
+  // is refused the same way: the file keeps only what was reported saved.
+  const std::string event = "02\r0930\r4\r117\r30\r0\r33\r15\r0\r";
+  const std::string keys = "C:\\\\QUAVIS\\\\EQTEST\r" + event + event + event;
+  const int status = RunInChild(
+      [&]() -> int {
+        LimitFileSize(4050);
+        ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--headless", "--home", home.path().string(),
+                     "--keys", keys, "--text", (home / "screen.txt").string()},
+                    home.path().string());
+      },
+      60);
+  EXPECT_EQ(status, 0) << ReadBytes(home / "stderr");
+  const std::string screen = ReadBytes(home / "screen.txt");
+  EXPECT_NE(screen.find("Disk full: the event was not saved"), std::string::npos) << screen;
+  EXPECT_EQ(ReadBytes(home / "EQTEST.DAT"), old + "\r\n" + FormatEventRecord(kFirst));
+  ExpectOldKeptAndAllReadable(home / "EQTEST.DAT", old, {kFirst});
+}
+
+TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
+  ScratchDir home;
+  const std::string old = OldFileWithoutLineEnd(4000);
+  WriteBytes(home / "EQJAN94.DAT", old);
+  WriteBytes(home / "cat.csv",
+             "time,latitude,longitude,mag\n"
+             "1994-01-17T12:30:00Z,34.25,-118.5,6.5\n"
+             "1994-01-17T12:31:00Z,34.5,-118.25,3.5\n"
+             "1994-02-01T00:10:00Z,33.25,-117.5,2.5\n");
+  const int status = RunInChild(
+      [&]() -> int {
+        LimitFileSize(4050);
+        ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import", (home / "cat.csv").string(), "--home",
+                     home.path().string()},
+                    home.path().string());
+      },
+      60);
+  EXPECT_EQ(status, 1);
+  const std::string out = ReadBytes(home / "stdout"), err = ReadBytes(home / "stderr");
+  EXPECT_NE(out.find("1 events imported\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  EQFEB94.DAT   1\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("Disk full: "), std::string::npos) << err;
+  EXPECT_NE(err.find("EQJAN94.DAT"), std::string::npos) << err;
+  EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
+  ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old, {});
+  ExpectOldKeptAndAllReadable(home / "EQFEB94.DAT", "", {{"01", "0010", 2.5f, -117.5f, 33.25f}});
+}
+
+// Records go out in blocks: a block that does not fit stops the import in
+// the middle of the catalog, whatever its format, and the report counts the
+// blocks on disk.
+TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
+  constexpr int kEvents = 6000;  // a little over two blocks of records
+  std::vector<std::string> days, times;
+  std::string csv = "time,latitude,longitude,mag\n";
+  std::string xml = "<?xml version=\"1.0\"?>\n<quakeml><eventParameters>\n";
+  std::string json = "{\"type\":\"FeatureCollection\",\"features\":[\n";
+  for (int i = 0; i < kEvents; ++i) {
+    const int day = 16 + i / 1440, hour = i / 60 % 24, minute = i % 60;
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "1999-10-%02dT%02d:%02d:00Z", day, hour, minute);
+    days.push_back((day < 10 ? "0" : "") + std::to_string(day));
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", hour, minute);
+    times.push_back(hhmm);
+    csv += std::string(iso) + ",34.5,-116.25,3\n";
+    xml += std::string("<event><origin><time><value>") + iso +
+           "</value></time><latitude><value>34.5</value></latitude><longitude><value>-116.25"
+           "</value></longitude></origin><magnitude><mag><value>3</value></mag></magnitude>"
+           "</event>\n";
+    json += "{\"type\":\"Feature\",\"properties\":{\"mag\":3,\"time\":" +
+            std::to_string((940032000LL + i * 60LL) * 1000) +
+            "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.25,34.5]}},\n";
+  }
+  // One more event, in November: never reached.
+  csv += "1999-11-02T00:00:00Z,34.5,-116.25,3\n";
+  xml +=
+      "<event><origin><time><value>1999-11-02T00:00:00Z</value></time><latitude><value>34.5"
+      "</value></latitude><longitude><value>-116.25</value></longitude></origin></event>\n"
+      "</eventParameters></quakeml>\n";
+  json +=
+      "{\"type\":\"Feature\",\"properties\":{\"mag\":3,\"time\":941500800000},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.25,34.5]}}]}\n";
+  for (const auto& [name, catalog] :
+       {std::pair{"cat.csv", csv}, {"cat.xml", xml}, {"cat.json", json}}) {
+    SCOPED_TRACE(name);
+    ScratchDir home;
+    WriteBytes(home / name, catalog);
+    const int status = RunInChild(
+        [&]() -> int {
+          LimitFileSize(100000);  // the first block of records fits, the second does not
+          ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import", (home / name).string(), "--home",
+                       home.path().string()},
+                      home.path().string());
+        },
+        60);
+    EXPECT_EQ(status, 1);
+    const std::string out = ReadBytes(home / "stdout"), err = ReadBytes(home / "stderr");
+    EXPECT_NE(
+        err.find("Disk full: " + (home / "EQOCT99.DAT").string() + "; the import stopped there\n"),
+        std::string::npos)
+        << err;
+    const size_t counted = out.find(" events imported\n");
+    ASSERT_NE(counted, std::string::npos) << out;
+    const long imported = std::stol(out.substr(out.rfind('\n', counted) + 1));
+    EXPECT_GT(imported, 0);
+    EXPECT_LT(imported, kEvents);
+    EXPECT_NE(out.find("  EQOCT99.DAT   " + std::to_string(imported) + "\n"), std::string::npos)
+        << out;
+    std::vector<EventOut> written;
+    for (long i = 0; i < imported; ++i) {
+      written.push_back(
+          {days[static_cast<size_t>(i)], times[static_cast<size_t>(i)], 3.0f, -116.25f, 34.5f});
+    }
+    ExpectOldKeptAndAllReadable(home / "EQOCT99.DAT", "", written);
+    EXPECT_FALSE(std::filesystem::exists(home / "EQNOV99.DAT"));
+  }
+}
+
+TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept) {
+  const std::string ctrl_z_600(600, '\x1a');
+  const struct Case {
+    const char* name;
+    std::string old;
+    std::string side_file;  // what NAME.bad holds afterwards
+  } cases[] = {
+      {"600 Ctrl-Z", kOld + ctrl_z_600, ""},
+      {"Ctrl-Z then blanks", kOld + "\x1a\x1a \r\n\x1a  ", ""},
+      {"last line without CR LF, then Ctrl-Z", "01,1300, 3.5 -118.38  34.183\x1a\x1a", ""},
+      {"records after a Ctrl-Z", kOld + "\x1a" + kOld, "\x1a" + kOld},
+      {"last record cut short", kOld + "02,1400, 2 -117", "02,1400, 2 -117"},
+      {"cut short after a CR", kOld + "02,1400\r", "02,1400\r"},
+      {"a quote that runs to the end", kOld + "\"05,1200, 3 -118 34\r\n",
+       "\"05,1200, 3 -118 34\r\n"},
+      {"nothing readable", "\x1a\x01garbage", "\x1a\x01garbage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteBytes(dir / "EQ.DAT", c.old);
+    std::string error;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+    ASSERT_TRUE(writer) << error;
+    EXPECT_EQ(writer->ends_unreadable(), !c.side_file.empty());
+    ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
+    ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
+    ASSERT_TRUE(writer->Close(&error)) << error;
+    ExpectOldKeptAndAllReadable(dir / "EQ.DAT", c.old, {kFirst, kSecond});
+    EXPECT_EQ(std::filesystem::exists(dir / "EQ.DAT.bad"), !c.side_file.empty());
+    if (!c.side_file.empty()) {
+      EXPECT_EQ(ReadBytes(dir / "EQ.DAT.bad"), c.side_file);
+    }
+  }
+}
+
+TEST(EventFileFailures, WriterRefusesTextThatWouldChangeHowLaterItemsRead) {
+  ScratchDir dir;
+  std::string error;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+  ASSERT_TRUE(writer);
+  for (const char* day : {"\"05", "0\"5", "1,2", "a\r\nb", "\x1a"}) {
+    EXPECT_FALSE(writer->Write({day, "1300", 3.5f, -118, 34}, &error)) << day;
+    EXPECT_EQ(error, "Illegal function call");
+    EXPECT_FALSE(writer->Write({"01", day, 3.5f, -118, 34}, &error)) << day;
+  }
+  EXPECT_TRUE(writer->Close(&error));
+  EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), "");
+}
+
+TEST(EventFileFailures, ReadersTakeOnlyRegularFilesAndNeverWait) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "FIFO.DAT").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "ZERO.DAT");
+  for (const char* name : {"FIFO.DAT", "ZERO.DAT"}) {
+    const int status = RunInChild(
+        [&] {
+          std::string error;
+          const bool opened = EventReader::Open(dir / name, &error).has_value();
+          return !opened && error == "Not a file" ? 0 : 1;
+        },
+        5);
+    EXPECT_EQ(status, 0) << name << (status == kTimedOut ? ": hung" : ": opened");
+  }
+  std::string error;
+  EXPECT_FALSE(EventWriter::Open(dir / "FIFO.DAT", &error));
+  EXPECT_EQ(error, "Path/File access error");
+}
+
+TEST(EventFileFailures, ANumberItemReadsTheSameWhereverTheBufferEnds) {
+  // The first 255 characters of an item decide its value.
+  const struct {
+    std::string item;
+    float value;
+  } items[] = {{std::string(69, '0') + "5", 5}, {std::string(300, '0') + "5", 0}};
+  for (const auto& item : items) {
+    for (size_t pad : {0ul, 65536ul - 20, 65536ul - 40, 65536ul - 60}) {
+      ScratchDir dir;
+      WriteBytes(dir / "EQ.DAT", std::string(pad, ' ') + "01,1300," + item.item + " -118 34\r\n");
+      auto reader = EventReader::Open(dir / "EQ.DAT", nullptr);
+      ASSERT_TRUE(reader);
+      EventRecord r;
+      ASSERT_EQ(reader->Next(r), ReadResult::kRecord);
+      EXPECT_EQ(r.magnitude, item.value) << item.item.size() << " characters after " << pad;
+      EXPECT_EQ(r.latitude, 34);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quavis::testing
