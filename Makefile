@@ -8,16 +8,25 @@ FUZZ_SECONDS ?= 60
 # Harnesses run at once (each takes one core).
 FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WEB_BUILD ?= build-web
+PORT ?= 8080
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
   libgif-dev ffmpeg clang libclang-rt-14-dev libexpat1-dev libsimdjson-dev
+# The page: Debian's emscripten (node-acorn for its optimiser); its tests
+# drive the system's chromium from node.
+WEB_PACKAGES = cmake make emscripten nodejs node-acorn
+# npm comes with the machine's node where that is not Debian's; Debian's
+# npm package is installed only when there is no npm at all.
+WEB_TEST_PACKAGES = chromium
+WEB_TEST_MODULES = tests/web/node_modules
 
-.PHONY: all deps build run test test-sanitize bench verify clean
+.PHONY: all deps npm-deps web-deps web-test-deps build run test test-sanitize bench verify web serve clean
 
 all: build
 
-# Installs the Debian packages that are missing (sudo when not root).
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of $(1) that are missing (sudo when not root).
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -25,6 +34,23 @@ deps:
 	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+
+npm-deps:
+	$(call install_missing,npm)
+
+# The npm packages of the page tests, at the versions of their lock file.
+web-test-deps: $(WEB_TEST_MODULES)/.package-lock.json
+$(WEB_TEST_MODULES)/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	$(call install_missing,$(WEB_TEST_PACKAGES))
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory npm-deps
+	cd tests/web && npm ci --no-audit --no-fund
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -35,7 +61,8 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/quavis --home data
 
-test: build
+test: build web web-test-deps
+	cmake -S . -B $(BUILD) -DQUAVIS_WEB_TESTS=ON -DQUAVIS_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
@@ -56,6 +83,15 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The page: a static folder (index.html, the JS, the wasm and the data).
+web: web-deps
+	@test -f $(WEB_BUILD)/CMakeCache.txt || \
+	  emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node web/serve.mjs $(WEB_BUILD) $(PORT)
+
 # The numeric print form against the general decimal conversion for every
 # single-precision value (a few minutes).
 verify: build
@@ -66,4 +102,4 @@ bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

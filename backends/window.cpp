@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/keyscript.h"
 #include "common/palette.h"
@@ -26,6 +29,29 @@ constexpr double kToneSeconds = 0.15;
 constexpr double kToneGapSeconds = 0.04;
 // A program beeping in a loop waits rather than queueing minutes of sound.
 constexpr double kMaxQueuedSeconds = 0.5;
+
+// Whether sound may have somewhere to go: a driver the user named, a sound
+// server's socket or an ALSA playback device. Without one the sound library
+// fails anyway, after printing its failures on stderr at the first beep.
+bool SoundOutputMayExist() {
+  const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  const char* server = SDL_getenv("PULSE_SERVER");
+  if ((driver && *driver) || (server && *server)) return true;
+  std::vector<std::filesystem::path> sockets = {"/run/pulse/native"};
+  if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"); run && *run) {
+    sockets.push_back(std::filesystem::path(run) / "pulse" / "native");
+    sockets.push_back(std::filesystem::path(run) / "pipewire-0");
+  }
+  std::error_code ec;
+  for (const auto& socket : sockets) {
+    if (std::filesystem::exists(socket, ec)) return true;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) return true;
+  }
+  return false;
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -199,9 +225,12 @@ class SdlBackend final : public Backend {
         }
         break;
       case SDL_TEXTINPUT:
-        // The programs read code page 437 bytes; only ASCII is passed on.
+        // The programs read code page 437 bytes; a character beyond ASCII is
+        // a keystroke without one.
         for (const char* p = e.text.text; *p; ++p) {
-          if (*p >= 32 && *p < 127) pending_.push_back(KeyEvent{*p, false});
+          const auto b = static_cast<unsigned char>(*p);
+          if (b >= 32 && b < 127) pending_.push_back(KeyEvent{*p, false});
+          if (b >= 0xC0) pending_.push_back(KeyEvent{0, false});
         }
         break;
       case SDL_KEYDOWN:
@@ -231,14 +260,58 @@ class SdlBackend final : public Backend {
       case SDLK_RSHIFT:
       case SDLK_LALT:
       case SDLK_RALT:
+      case SDLK_LCTRL:
+      case SDLK_RCTRL:
+      case SDLK_LGUI:
+      case SDLK_RGUI:
+      case SDLK_MODE:
+      case SDLK_CAPSLOCK:
+      case SDLK_NUMLOCKCLEAR:
+      case SDLK_SCROLLLOCK:
         if (!key.repeat) pending_.push_back(KeyEvent{0, true});
         break;
       case SDLK_F11:
         if (!key.repeat) ToggleFullscreen();
         break;
       default:
+        if (const auto ev = KeyWithoutText(key.keysym)) pending_.push_back(*ev);
         break;
     }
+  }
+
+  // The keystroke of a key press that brings no text input: Ctrl with a
+  // letter its control character, any other such key one without a
+  // character. Keys that type text wait for it.
+  static std::optional<KeyEvent> KeyWithoutText(const SDL_Keysym& k) {
+    const bool ctrl = (k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT);
+    if (k.sym >= 'a' && k.sym <= 'z' && ctrl)
+      return KeyEvent{static_cast<char>(k.sym - 'a' + 1), false};
+    if (k.sym >= ' ' && k.sym < 127) return std::nullopt;
+    if (k.sym >= 128 && !(k.sym & SDLK_SCANCODE_MASK)) return std::nullopt;  // text beyond ASCII
+    switch (k.sym) {
+      case SDLK_KP_DIVIDE:
+      case SDLK_KP_MULTIPLY:
+      case SDLK_KP_MINUS:
+      case SDLK_KP_PLUS:
+      case SDLK_KP_EQUALS:
+        return std::nullopt;
+      case SDLK_KP_0:
+      case SDLK_KP_1:
+      case SDLK_KP_2:
+      case SDLK_KP_3:
+      case SDLK_KP_4:
+      case SDLK_KP_5:
+      case SDLK_KP_6:
+      case SDLK_KP_7:
+      case SDLK_KP_8:
+      case SDLK_KP_9:
+      case SDLK_KP_PERIOD:
+        if (k.mod & KMOD_NUM) return std::nullopt;
+        break;
+      default:
+        break;
+    }
+    return KeyEvent{0, false};
   }
 
   // Handles every event that has arrived.
@@ -261,6 +334,7 @@ class SdlBackend final : public Backend {
 
   void OpenAudio() {
     audio_ = Audio::kNoSubsystem;
+    if (!SoundOutputMayExist()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = kToneRate;

@@ -8,7 +8,9 @@
 namespace quavis {
 
 // One key press as the programs see it. A lone Shift or Alt press carries
-// no character: it ends a pause and leaves nothing to read.
+// no character: it ends a pause and leaves nothing to read. A key that has no
+// character (an arrow, a function key) is a keystroke with ch 0, which no
+// list of replies accepts; it too ends a pause and leaves nothing to read.
 struct KeyEvent {
   char ch = 0;
   bool modifier_only = false;

@@ -38,6 +38,7 @@ void Console::ClearScreen() {
   cell_colours_.fill(0);
   cursor_row_ = 1;
   cursor_col_ = 1;
+  line_end_row_ = 0;
 }
 
 void Console::ClearViewPort() {
@@ -53,15 +54,20 @@ void Console::ClearViewPort() {
 }
 
 void Console::LocateCursor(int row, int column) {
+  line_end_row_ = 0;
   cursor_row_ = std::clamp(row, 1, kRows);
   cursor_col_ = std::clamp(column, 1, kColumns);
 }
 
-void Console::LocateCursor(int column) { cursor_col_ = std::clamp(column, 1, kColumns); }
+void Console::LocateCursor(int column) {
+  line_end_row_ = 0;
+  cursor_col_ = std::clamp(column, 1, kColumns);
+}
 
 void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
 
 void Console::PutText(std::string_view text) {
+  line_end_row_ = 0;
   while (!text.empty()) {
     if (cursor_col_ > kColumns) NewLine();
     const size_t n = std::min(text.size(), static_cast<size_t>(kColumns - cursor_col_ + 1));
@@ -100,14 +106,18 @@ void Console::ScrollText() {
                static_cast<size_t>(kColumns) * (kRows - 1));
   std::fill(cells_.end() - kColumns, cells_.end(), ' ');
   std::fill(cell_colours_.end() - kColumns, cell_colours_.end(), 0);
+  if (line_row_ > 1) --line_row_;
 }
 
 void Console::NewLine() {
+  line_end_row_ = 0;
   cursor_col_ = 1;
-  if (cursor_row_ == kRows) {
-    ScrollText();
-  } else {
+  if (cursor_row_ < kRows) {
     ++cursor_row_;
+  } else if (wrap_row_ > 0) {
+    cursor_row_ = wrap_row_;
+  } else {
+    ScrollText();
   }
 }
 
@@ -122,7 +132,16 @@ void Console::PrintNumber(float value) {
 }
 
 void Console::EraseToCursor() {
-  const int c = std::min(CursorColumn(), kColumns);
+  // Column 81 stands just past a full row: all 80 cells go.
+  const int row = cursor_row_, c = cursor_col_;
+  if (row == line_end_row_ && c == line_end_col_) {
+    for (int r = line_row_; r < row; ++r) {
+      cursor_row_ = r;
+      cursor_col_ = 1;
+      PrintText(std::string(kColumns, ' '), false);
+    }
+  }
+  cursor_row_ = row;
   cursor_col_ = 1;
   PrintText(std::string(static_cast<size_t>(c - 1), ' '), false);
 }
@@ -243,7 +262,9 @@ KeyEvent Console::WaitKey() {
 
 void Console::Keep(const InputEvent& ev) {
   if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) Queue(ev.key.ch);
+  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
+    Queue(ev.key.ch);
+  }
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -256,9 +277,14 @@ std::string Console::ReadKeys(int n) {
 
 std::string Console::ReadEditedLine() {
   std::string line;
+  line_row_ = cursor_row_;
   for (;;) {
     const char c = WaitKey().ch;
-    if (c == '\r' || c == '\n') return line;
+    if (c == '\r' || c == '\n') {
+      line_end_row_ = cursor_row_;
+      line_end_col_ = cursor_col_;
+      return line;
+    }
     if (c == '\b' || c == 127) {
       if (!line.empty()) {
         line.pop_back();

@@ -52,7 +52,12 @@ class Console {
   int CursorRow() const { return cursor_row_; }
   void PrintText(std::string_view text, bool newline);
   void PrintNumber(float value);
+  // Blanks the cursor's row from column 1 up to the cursor; right after a
+  // typed reply that wrapped, the rows it began on go too.
   void EraseToCursor();
+  // A graphics screen never scrolls its picture: a new line past the last
+  // row goes to `row` instead. 0, the text screen's way, scrolls.
+  void WrapPastLastRowTo(int row) { wrap_row_ = row; }
 
   // border < 0: no border.
   void SetViewPort(int x1, int y1, int x2, int y2, int border = -1);
@@ -154,6 +159,11 @@ class Console {
   ViewPort view_{0, 0, kWidth - 1, kHeight - 1};
   Window window_{0, 0, kWidth - 1, kHeight - 1};
   bool has_window_ = false;
+  int wrap_row_ = 0;
+  // The row the last edited line began on and the cursor just after its
+  // echo (row 0: the cursor has moved on since).
+  int line_row_ = 0;
+  int line_end_row_ = 0, line_end_col_ = 0;
   static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
   bool overflow_beeped_ = false;

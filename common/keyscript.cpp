@@ -43,12 +43,12 @@ std::optional<std::vector<KeyEvent>> ParseKeyScript(std::string_view script, std
       const auto close = script.find('}', i);
       const std::string_view name =
           close == std::string_view::npos ? script.substr(i) : script.substr(i + 1, close - i - 1);
-      if (close == std::string_view::npos || (name != "alt" && name != "shift")) {
+      if (close == std::string_view::npos || (name != "alt" && name != "shift" && name != "key")) {
         if (error)
           *error = "unknown key {" + std::string(name) + "} in key script (use \\{ for a brace)";
         return std::nullopt;
       }
-      keys.push_back({0, true});
+      keys.push_back({0, name != "key"});
       i = close;
     } else {
       keys.push_back({c, false});
@@ -66,6 +66,9 @@ std::string EncodeKeyScript(const std::vector<KeyEvent>& keys, size_t from) {
       continue;
     }
     switch (k.ch) {
+      case 0:
+        out += "{key}";
+        break;
       case '\r':
         out += "\\r";
         break;

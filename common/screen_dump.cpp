@@ -48,7 +48,29 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
   return true;
 }
 
+bool ShowsGlyph(const Console& console, int row, int column, char ch) {
+  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
+  const int colour = console.CellColour(row, column);
+  const int x0 = (column - 1) * Console::kCellWidth, y0 = (row - 1) * Console::kCellHeight;
+  for (int gy = 0; gy < Console::kCellHeight; ++gy) {
+    for (int gx = 0; gx < Console::kCellWidth; ++gx) {
+      const bool ink = glyph[gy] & (0x80u >> gx);
+      if ((console.picture().At(x0 + gx, y0 + gy) == colour) != ink) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ShownRowText(const Console& console, int row) {
+  std::string text = console.RowText(row);
+  for (int column = 1; column <= Console::kColumns; ++column) {
+    char& ch = text[static_cast<size_t>(column - 1)];
+    if (ch != ' ' && !ShowsGlyph(console, row, column, ch)) ch = ' ';
+  }
+  return text;
+}
 
 bool WritePng(const Console& console, const std::string& path, std::string* error) {
   return WritePng(console.frame().pixels.data(), path, error);
@@ -91,7 +113,7 @@ bool WriteText(const Console& console, const std::string& path, std::string* err
   std::string text;
   text.reserve(static_cast<size_t>(Console::kRows) * (Console::kColumns + 1));
   for (int r = 1; r <= Console::kRows; ++r) {
-    for (char c : console.RowText(r)) AppendCell(text, c);
+    for (char c : ShownRowText(console, r)) AppendCell(text, c);
     text += '\n';
   }
   return WriteInPlace(path, text.data(), text.size(), error);

@@ -15,7 +15,7 @@ int64_t FrameTiming::Interval(double t) const {
 
 bool FrameTiming::Emit(int64_t end) {
   if (failed_) return false;
-  if (!sink_.Write(shown_, end - shown_from_)) {
+  if (!sink_.Write(*shown_, end - shown_from_)) {
     failed_ = true;
     return false;
   }
@@ -25,9 +25,10 @@ bool FrameTiming::Emit(int64_t end) {
 }
 
 bool FrameTiming::CloseInterval() {
-  if (showing_ && last_ == shown_) return !failed_;
+  if (showing_ && *last_ == *shown_) return !failed_;
   if (showing_ && !Emit(current_)) return false;
-  shown_ = last_;
+  // The latest screen is written over before it is read again.
+  std::swap(shown_, last_);
   shown_from_ = current_;
   showing_ = true;
   return true;
@@ -45,7 +46,7 @@ bool FrameTiming::Show(double t, const uint8_t* pixels) {
     if (!CloseInterval()) return false;
     current_ = interval;
   }
-  std::memcpy(last_.data(), pixels, last_.size());
+  std::memcpy(last_->data(), pixels, last_->size());
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace quavis {
 
@@ -56,9 +57,11 @@ class FrameTiming {
   bool failed_ = false;
   double start_time_ = 0;
   int64_t current_ = 0;  // interval of the latest screen
-  Picture last_{};       // the latest screen
+  // The latest screen, and the picture of the frame not yet written: held
+  // apart so that they can trade places without a copy.
+  std::unique_ptr<Picture> last_ = std::make_unique<Picture>();
   bool showing_ = false;
-  Picture shown_{};  // the picture of the frame not yet written
+  std::unique_ptr<Picture> shown_ = std::make_unique<Picture>();
   int64_t shown_from_ = 0;
   int64_t written_end_ = 0;
   int64_t frames_ = 0;

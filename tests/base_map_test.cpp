@@ -8,92 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/ground.h"
 #include "tests/layer_fixture.h"
 #include "viewer/shell/state_outline.h"
 #include "viewer/shell/views.h"
 
 namespace quavis::testing {
 namespace {
-
-constexpr int kCyan = 3;
-
-// The closed rings of the outline: the mainland and the ten islands.
-std::vector<Segment> OutlineRings() {
-  std::vector<Segment> all;
-  for (const SegmentTable piece :
-       {kStateOutline1, kStateOutline2, kStateOutline3, kStateOutline4, kStateOutline5}) {
-    all.insert(all.end(), piece.begin(), piece.end());
-  }
-  return all;
-}
-
-// Land beyond the state's borders: the borders from the Mexican border at the
-// coast round to the Oregon corner, closed far to the north, east and south.
-std::vector<Segment> BeyondBorders() {
-  const SegmentTable p5 = kStateOutline5;
-  const auto from = std::find_if(
-      p5.begin(), p5.end(), [](const Segment& s) { return s.x1 == -117.125f && s.y1 == 32.531f; });
-  std::vector<Segment> ring(from, p5.end());
-  const Point far[] = {
-      {-124.207f, 60}, {-100, 60}, {-100, 20}, {-117.125f, 20}, {-117.125f, 32.531f}};
-  Point at = {p5.back().x2, p5.back().y2};
-  for (const Point p : far) {
-    ring.push_back({at.x, at.y, p.x, p.y});
-    at = p;
-  }
-  return ring;
-}
-
-// Even-odd crossings of a horizontal line at y, as sorted x positions.
-std::vector<double> Crossings(const std::vector<Segment>& rings, double y) {
-  std::vector<double> xs;
-  for (const Segment& s : rings) {
-    if ((s.y1 > y) != (s.y2 > y)) {
-      xs.push_back(s.x1 + (y - s.y1) * (double{s.x2} - s.x1) / (double{s.y2} - s.y1));
-    }
-  }
-  std::sort(xs.begin(), xs.end());
-  return xs;
-}
-
-bool InsideAt(const std::vector<double>& crossings, double x) {
-  return (std::lower_bound(crossings.begin(), crossings.end(), x) - crossings.begin()) % 2 == 1;
-}
-
-enum class Ground { kState, kBeyond, kSea, kUnsure };
-
-// What each pixel of the view port shows of the world, judged at its centre
-// against the outline data; pixels within two of a drawn line are unsure.
-std::vector<Ground> Classify(const Console& con, const Console& lines_only) {
-  const ViewPort& v = con.view_port();
-  const Console::Window& w = con.world_window();
-  const int width = v.x2 - v.x1 + 1, height = v.y2 - v.y1 + 1;
-  std::vector<Ground> out(static_cast<size_t>(width) * height, Ground::kSea);
-  const std::vector<Segment> rings = OutlineRings(), beyond = BeyondBorders();
-  for (int py = v.y1; py <= v.y2; ++py) {
-    const double y = w.y1 + double(v.y2 - py) * (double{w.y2} - w.y1) / (v.y2 - v.y1);
-    const std::vector<double> land = Crossings(rings, y), far = Crossings(beyond, y);
-    for (int px = v.x1; px <= v.x2; ++px) {
-      const double x = w.x1 + double(px - v.x1) * (double{w.x2} - w.x1) / (v.x2 - v.x1);
-      Ground g = InsideAt(land, x)  ? Ground::kState
-                 : InsideAt(far, x) ? Ground::kBeyond
-                                    : Ground::kSea;
-      // Between the border's two closing lines at the Mexican coast.
-      if (y < 32.531 && x > -117.125 && x < -117.0) g = Ground::kUnsure;
-      for (int dy = -2; dy <= 2 && g != Ground::kUnsure; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
-          const int qx = px + dx, qy = py + dy;
-          if (v.Contains(qx, qy) && lines_only.picture().At(qx, qy) == kCyan) {
-            g = Ground::kUnsure;
-            break;
-          }
-        }
-      }
-      out[static_cast<size_t>(py - v.y1) * width + (px - v.x1)] = g;
-    }
-  }
-  return out;
-}
 
 class BaseMapTest : public LayerTest {
  protected:
@@ -200,6 +121,35 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
     EXPECT_TRUE(Pixels() == before) << "a second base map changed pixels";
   }
   EXPECT_EQ(views, 32);
+}
+
+// Seed 2 lies off San Pablo Bay's north shore; in the whole state its pixel
+// must be clear of the shore or the bay stays black.
+TEST_F(BaseMapTest, AllOfCaliforniaFillsSanPabloBay) {
+  Apply(con, *FindView("AC"));
+  Draw(con, "");
+  const PixelPoint seed = con.ToPixel(kOceanSeeds[1].at);
+  EXPECT_EQ(con.picture().At(seed.x, seed.y), kCyan);
+  // Every pixel whose centre lies in the bay's water, north of Point San Pablo.
+  const std::vector<Segment> rings = OutlineRings();
+  const ViewPort& v = con.view_port();
+  const Console::Window& w = con.world_window();
+  const PixelPoint nw = con.ToPixel({-122.5f, 38.16f}), se = con.ToPixel({-122.25f, 37.98f});
+  int water = 0, black = 0;
+  for (int py = nw.y; py <= se.y; ++py) {
+    const double lat = w.y1 + double(v.y2 - py) * (double{w.y2} - w.y1) / (v.y2 - v.y1);
+    const std::vector<double> land = Crossings(rings, lat);
+    for (int px = nw.x; px <= se.x; ++px) {
+      const double lon = w.x1 + double(px - v.x1) * (double{w.x2} - w.x1) / (v.x2 - v.x1);
+      if (InsideAt(land, lon)) continue;
+      ++water;
+      if (con.picture().At(px, py) != kCyan && black++ == 0) {
+        ADD_FAILURE() << "first unfilled at pixel " << px << "," << py;
+      }
+    }
+  }
+  EXPECT_GT(water, 30);
+  EXPECT_EQ(black, 0);
 }
 
 TEST_F(BaseMapTest, WindowWithoutSeedShowsTheOutlineOnly) {

@@ -144,6 +144,26 @@ TEST_F(Cli, TextDumpWritesWhatEachCellShowsNeverControlBytes) {
   EXPECT_EQ(text.substr(0, 13), "M  3.5    \u263A") << text.substr(0, 81);
 }
 
+// The text dump lists what the picture shows: a name under a white disc is
+// gone from it where the disc covers its glyphs, though its cells still
+// hold the characters.
+TEST_F(Cli, TheTextDumpLeavesOutCellsThatDrawingCovered) {
+  const std::string keys = "ACNP122.398\\r40.586\\r.5\\r";
+  const std::string txt = (scratch / "covered.txt").string();
+  const CommandResult r = Run({"--headless", "--keys", keys, "--text", txt});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadBytes(txt);
+  ASSERT_EQ(text.size(), 30u * 81);
+  // "Redding" at row 7, column 20; the disc about Redding covers its first two cells.
+  EXPECT_EQ(text.substr(6 * 81 + 19, 7), "  dding");
+  EXPECT_EQ(text.substr(6 * 81 + 7, 6), "Eureka") << "a name beside the disc stays";
+  EXPECT_EQ(text.substr(0, 12), "(C)TY (S)QS ");
+
+  Session s("ACNP122.398\r40.586\r.5\r");
+  s.Run();
+  EXPECT_EQ(s.Text(7, 20, 7), "Redding") << "the cells themselves";
+}
+
 TEST_F(Cli, QuitLeavesAClearedScreen) {
   const std::string txt = (scratch / "q.txt").string();
   const CommandResult r = Run({"--headless", "--keys", "QQ", "--text", txt});

@@ -64,6 +64,16 @@ TEST(Pause, ALoneAltEndsItAndLeavesNothing) {
   EXPECT_EQ(con.ReadKeys(1), "X");
 }
 
+// A key without a character (an arrow) ends a pause like Alt and leaves
+// nothing; read, it is a keystroke of character 0 that no list accepts.
+TEST(Pause, AKeyWithoutACharacterEndsItAndLeavesNothing) {
+  HeadlessBackend backend("{key}X{key}");
+  Console con(backend, host);
+  con.Pause(5);
+  EXPECT_DOUBLE_EQ(backend.clock(), 0);
+  EXPECT_EQ(con.ReadKeys(2), std::string("X\0", 2));
+}
+
 TEST(Pause, WithoutKeysLastsItsTime) {
   HeadlessBackend backend("");
   Console con(backend, host);
@@ -97,15 +107,17 @@ TEST(Beep, IsCounted) {
 
 TEST(KeyScript, ParsesEscapesAndRefusesBadOnes) {
   std::string error;
-  const auto keys = ParseKeyScript("a\\r\\e\\b\\t\\\\\\{{alt}{shift}", &error);
+  const auto keys = ParseKeyScript("a\\r\\e\\b\\t\\\\\\{{alt}{shift}{key}", &error);
   ASSERT_TRUE(keys);
-  ASSERT_EQ(keys->size(), 9u);
+  ASSERT_EQ(keys->size(), 10u);
   EXPECT_EQ((*keys)[1].ch, '\r');
   EXPECT_EQ((*keys)[2].ch, 27);
   EXPECT_EQ((*keys)[5].ch, '\\');
   EXPECT_EQ((*keys)[6].ch, '{');
   EXPECT_TRUE((*keys)[7].modifier_only);
-  EXPECT_EQ(EncodeKeyScript(*keys), "a\\r\\e\\b\\t\\\\\\{{alt}{alt}");
+  EXPECT_EQ((*keys)[9].ch, 0);
+  EXPECT_FALSE((*keys)[9].modifier_only);
+  EXPECT_EQ(EncodeKeyScript(*keys), "a\\r\\e\\b\\t\\\\\\{{alt}{alt}{key}");
   EXPECT_FALSE(ParseKeyScript("\\q", &error));
   EXPECT_NE(error.find("\\q"), std::string::npos);
   EXPECT_FALSE(ParseKeyScript("{ctrl}", &error));

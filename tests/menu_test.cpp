@@ -39,7 +39,7 @@ TEST(MapMenu, ShowsEveryLineInItsColourAndFramesTheMapArea) {
 }
 
 TEST(AreaPrompt, RefusedCodesBeepPauseBeepAndAskAgain) {
-  for (const char* keys : {"Ac", "aC", "A\r", "ZZ"}) {
+  for (const char* keys : {"Ac", "aC", "A\r", "ZZ", "A{key}", "{key}{key}"}) {
     Session s(keys);
     s.Run();
     EXPECT_EQ(s.con.beeps(), 2) << keys;

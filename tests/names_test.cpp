@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -71,6 +72,18 @@ TEST(NamesTable, NamesStayInsideTheMapInCellsOfTheirOwn) {
   }
 }
 
+// Where world points fall in the map area showing a view's window.
+struct ViewPixels {
+  explicit ViewPixels(const View& view) {
+    con.SetViewPort(1, 33, 638, 478);
+    con.SetWorldWindow(view.window.x1, view.window.y1, view.window.x2, view.window.y2);
+  }
+  PixelPoint ToPixel(Point p) const { return con.ToPixel(p); }
+  HeadlessBackend backend{""};
+  TestHost host;
+  Console con{backend, host};
+};
+
 TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
   struct Style {
     float radius;
@@ -95,11 +108,7 @@ TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
     EXPECT_EQ(list->printed_first, code == "CS" ? 5 : 0);
     const View* view = FindView(code);
     ASSERT_NE(view, nullptr);
-    HeadlessBackend backend("");
-    TestHost host;
-    Console con(backend, host);
-    con.SetViewPort(1, 33, 638, 478);
-    con.SetWorldWindow(view->window.x1, view->window.y1, view->window.x2, view->window.y2);
+    const ViewPixels con(*view);
     for (const PlaceName& name : list->names) {
       const std::string text = name.text;
       // SL marks Wallace Creek alone; the other views every name.
@@ -117,6 +126,38 @@ TEST(NamesTable, NineViewsMarkTheirTownsInTheirStyle) {
       EXPECT_LE(std::abs(name.row - row), 4) << text;
       EXPECT_GE(column, name.column - 4) << text;
       EXPECT_LE(column, end + 4) << text;
+    }
+  }
+}
+
+// No two labels of a view would sit nearer their markers with their cells
+// swapped: each name stands by its own town, not by a neighbour's.
+TEST(NamesTable, NoTwoNamesStandByEachOthersMarkers) {
+  for (const NameList* list : AllLists()) {
+    const std::string code = list->code;
+    if (list->markers.radius == 0 || code == "SL") continue;
+    SCOPED_TRACE(code);
+    const View* view = FindView(code);
+    ASSERT_NE(view, nullptr);
+    const ViewPixels con(*view);
+    // Pixel distance from a marker to the nearest pixel of a text at a cell.
+    auto distance = [&](Point marker, const char* text, int row, int column) {
+      const PixelPoint p = con.ToPixel(marker);
+      const int left = (column - 1) * 8, top = (row - 1) * 16;
+      const int right = left + static_cast<int>(std::string(text).size()) * 8 - 1;
+      const int dx = std::max({left - p.x, 0, p.x - right});
+      const int dy = std::max({top - p.y, 0, p.y - (top + 15)});
+      return std::hypot(dx, dy);
+    };
+    for (const PlaceName& a : list->names) {
+      for (const PlaceName& b : list->names) {
+        if (&a == &b) continue;
+        const double as_is = distance(*a.marker, a.text, a.row, a.column) +
+                             distance(*b.marker, b.text, b.row, b.column);
+        const double swapped = distance(*a.marker, a.text, b.row, b.column) +
+                               distance(*b.marker, b.text, a.row, a.column);
+        EXPECT_LE(as_is, swapped) << a.text << " and " << b.text << " stand by each other's towns";
+      }
     }
   }
 }

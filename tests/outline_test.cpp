@@ -283,5 +283,25 @@ TEST(StateOutline, SeedsLieOnTheSeaSideOfTheCoast) {
   }
 }
 
+// In the whole-state view seed 2 sits clear of San Pablo Bay's north shore:
+// at least 1.2 pixels from every segment, as much as piece 3's north extent
+// (1.31 pixels above the seed) allows.
+TEST(StateOutline, SeedTwoStandsClearOfTheShoreInTheWholeState) {
+  // The AC window on the map area's pixels.
+  auto pixel = [](double x, double y) {
+    return std::pair{1 + (x + 125) * 637 / 12, 478 - (y - 32) * 445 / 10.5};
+  };
+  const auto [sx, sy] = pixel(kOceanSeeds[1].at.x, kOceanSeeds[1].at.y);
+  double nearest = 1e9;
+  for (const Segment& s : Mainland()) {
+    const auto [ax, ay] = pixel(s.x1, s.y1);
+    const auto [bx, by] = pixel(s.x2, s.y2);
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 == 0 ? 0 : std::clamp(((sx - ax) * dx + (sy - ay) * dy) / len2, 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(ax + t * dx - sx, ay + t * dy - sy));
+  }
+  EXPECT_GE(nearest, 1.2);
+}
+
 }  // namespace
 }  // namespace quavis::testing

@@ -262,9 +262,10 @@ TEST_F(RecordedRun, VideosHaveTheRunsLengthAndFrameCount) {
     const char* codec;
     std::vector<std::string> args;
     const char* frames;
+    const char* seconds;
   } cases[] = {
-      {"run.mp4", "h264", {}, "41"},
-      {"run.webm", "vp9", {"--record-speed", "2"}, "21"},
+      {"run.mp4", "h264", {}, "41", "4.1"},
+      {"run.webm", "vp9", {"--record-speed", "2"}, "21", "2.1"},
   };
   for (const Case& c : cases) {
     const fs::path video = out / c.name;
@@ -273,16 +274,18 @@ TEST_F(RecordedRun, VideosHaveTheRunsLengthAndFrameCount) {
     const CommandResult r = Quavis(args);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
     ScratchDir probe_out;
-    const CommandResult probe =
-        RunCommand({*ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0",
-                    "-show_entries", "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
-                    "default=noprint_wrappers=1", video.string()},
-                   probe_out.path().string());
+    const CommandResult probe = RunCommand(
+        {*ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=codec_name,width,height,pix_fmt,nb_read_frames:format=duration", "-of",
+         "default=noprint_wrappers=1", video.string()},
+        probe_out.path().string());
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find(std::string("codec_name=") + c.codec), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("width=1280\nheight=960"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("pix_fmt=yuv420p"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find(std::string("nb_read_frames=") + c.frames + "\n"), std::string::npos)
+        << c.name << ": " << probe.out;
+    EXPECT_NE(probe.out.find(std::string("duration=") + c.seconds + "00000\n"), std::string::npos)
         << c.name << ": " << probe.out;
     EXPECT_FALSE(fs::exists(video.string() + ".partial"));
   }

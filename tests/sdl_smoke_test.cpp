@@ -179,12 +179,13 @@ class SdlSmokeTest : public ::testing::Test {
   static inline std::string skip_reason_;
   static inline std::string fb_dir_;
 
- private:
+  // Keeps a variable's value for the end of the suite to put back.
   static void SaveEnv(const char* name) {
     const char* value = std::getenv(name);
     saved_env_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
 
+ private:
   // Starts Xvfb on display n and waits until it accepts clients.
   static void StartXvfb(const std::string& xvfb, int n) {
     int fds[2];
@@ -197,8 +198,10 @@ class SdlSmokeTest : public ::testing::Test {
       ::dup2(null, 1);
       ::dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
+      // -noreset: a server that resets as each test's window goes refuses
+      // the next test's for a moment.
       ::execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1400x1000x24", "-br",
-              "-nolisten", "tcp", "-fbdir", fb_dir_.c_str(), "-displayfd", fd.c_str(),
+              "-noreset", "-nolisten", "tcp", "-fbdir", fb_dir_.c_str(), "-displayfd", fd.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -357,7 +360,8 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
     EXPECT_EQ(got.key.ch, c.want.ch) << SDL_GetKeyName(c.sym);
     EXPECT_EQ(got.key.modifier_only, c.want.modifier_only) << SDL_GetKeyName(c.sym);
   }
-  // Letters arrive as text; a held Shift repeating adds nothing; non-ASCII is dropped.
+  // Letters arrive as text; a held Shift repeating adds nothing; a character
+  // beyond ASCII is a keystroke without one.
   SDL_Event repeat{};
   repeat.type = SDL_KEYDOWN;
   repeat.key.keysym.sym = SDLK_LSHIFT;
@@ -374,7 +378,119 @@ TEST_F(SdlSmokeTest, KeyEventsMapToCharacters) {
        got = backend->NextKey(0.2)) {
     typed += got.key.ch;
   }
-  EXPECT_EQ(typed, "a7");
+  EXPECT_EQ(typed, std::string("a\0"
+                               "7",
+                               3));
+}
+
+SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+// Every key press is a keystroke: one without a character is a key no list
+// accepts; Ctrl, like Shift and Alt, is a lone modifier; keys that type text
+// wait for their text.
+TEST_F(SdlSmokeTest, KeysWithoutACharacterAreKeystrokes) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    std::optional<KeyEvent> want;  // nothing: no event of its own
+  };
+  const Case cases[] = {
+      {SDLK_UP, KMOD_NONE, KeyEvent{0, false}},     {SDLK_LEFT, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_F1, KMOD_NONE, KeyEvent{0, false}},     {SDLK_F12, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_DELETE, KMOD_NONE, KeyEvent{0, false}}, {SDLK_HOME, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_END, KMOD_NONE, KeyEvent{0, false}},    {SDLK_PAGEDOWN, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_INSERT, KMOD_NONE, KeyEvent{0, false}}, {SDLK_KP_1, KMOD_NONE, KeyEvent{0, false}},
+      {SDLK_LCTRL, KMOD_NONE, KeyEvent{0, true}},   {SDLK_RCTRL, KMOD_NONE, KeyEvent{0, true}},
+      {SDLK_c, KMOD_LCTRL, KeyEvent{3, false}},     {SDLK_a, KMOD_NONE, std::nullopt},
+      {SDLK_5, KMOD_SHIFT, std::nullopt},           {SDLK_KP_1, KMOD_NUM, std::nullopt},
+      {SDLK_KP_PLUS, KMOD_NONE, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SDL_Event e = KeyDown(c.sym, c.mod);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const InputEvent got = backend->NextKey(c.want ? 1.0 : 0.1);
+    if (!c.want) {
+      EXPECT_EQ(got.kind, InputEvent::Kind::kTimeout) << SDL_GetKeyName(c.sym);
+      continue;
+    }
+    ASSERT_EQ(got.kind, InputEvent::Kind::kKey) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.ch, c.want->ch) << SDL_GetKeyName(c.sym);
+    EXPECT_EQ(got.key.modifier_only, c.want->modifier_only) << SDL_GetKeyName(c.sym);
+  }
+}
+
+// Through the console: an arrow ends a pause at once and leaves nothing to
+// read; read as a keystroke it is the character 0, which no reply list holds.
+TEST_F(SdlSmokeTest, AnArrowEndsAPauseAndIsReadAsAKeyWithoutACharacter) {
+  auto backend = Make();
+  ASSERT_TRUE(backend);
+  testing::TestHost host;
+  Console console(*backend, host);
+  SDL_Event up = KeyDown(SDLK_UP);
+  ASSERT_EQ(SDL_PushEvent(&up), 1);
+  const double before = backend->Now();
+  console.Pause(3);
+  EXPECT_LT(backend->Now() - before, 1.5) << "the arrow ended the pause";
+
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "x");
+  SDL_PushEvent(&text);
+  EXPECT_EQ(console.ReadKeys(1), "x") << "the arrow was not left to read";
+
+  SDL_Event f5 = KeyDown(SDLK_F5);
+  SDL_PushEvent(&f5);
+  SDL_PushEvent(&text);
+  SDL_PushEvent(&text);
+  EXPECT_EQ(console.ReadKeys(2), std::string("\0x", 2));
+}
+
+// A machine without sound: the beep is silent and says nothing on stderr.
+TEST_F(SdlSmokeTest, WithoutASoundDeviceTheBeepSaysNothing) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) GTEST_SKIP() << "this machine has sound";
+  }
+  if (fs::exists("/run/pulse/native")) GTEST_SKIP() << "this machine has a sound server";
+  const fs::path runtime = fs::path(fb_dir_) / "runtime";
+  fs::create_directories(runtime);
+  SaveEnv("XDG_RUNTIME_DIR");
+  SaveEnv("PULSE_SERVER");
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::unsetenv("PULSE_SERVER");
+  ::unsetenv("SDL_AUDIODRIVER");
+
+  // What the beep writes to stderr, caught in a file.
+  const fs::path caught = fs::path(fb_dir_) / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  ::close(file);
+  {
+    auto backend = Make();
+    if (backend) {
+      backend->Tone();
+      backend->Tone();
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::ifstream in(caught);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, "");
 }
 
 // Closing the window is the end of input, ahead of keys still queued; the
@@ -442,8 +558,19 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+#if defined(__SANITIZE_ADDRESS__)
+  // The viewer's own leak check meets the same libdbus buffer as this one.
+  const std::string suppressions = (dir / "lsan.supp").string();
+  testing::WriteBytes(suppressions, "leak:libdbus-1.so\n");
+  env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+#endif
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   // The map is drawn at once from the keys; give the window time to show it.
   for (int i = 0; i < 100 && !fs::exists(gif + ".partial"); ++i) {

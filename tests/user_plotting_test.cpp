@@ -148,6 +148,28 @@ TEST(PlotTarget, ASizeTheCircleCannotTakeBeepsAndAsksTheSizeAgain) {
   }
 }
 
+// Refused replies run down the screen; past row 30 they go on at row 2 and
+// the picture stays where the world window puts it.
+TEST(PlotTarget, ManyRefusedRepliesNeverScrollTheMap) {
+  std::string refusals;
+  for (int i = 0; i < 20; ++i) refusals += "x\r";
+  Session s("ACP" + refusals + "118.225\r34.125\r.5\r");
+  s.Run();
+  const PixelPoint c = InAc({-118.225f, 34.125f});
+  EXPECT_EQ(s.Pixel(c.x, c.y), 0) << "black centre at the point";
+  for (const auto& [dx, dy] : {std::pair{15, 0}, {-15, 0}, {0, 15}, {0, -15}}) {
+    EXPECT_EQ(s.Pixel(c.x + dx, c.y + dy), 15) << dx << "," << dy;
+  }
+  EXPECT_EQ(s.Pixel(320, 479), 14) << "the frame's bottom row stays";
+  // The 15th "Redo from start" takes row 30; the 16th question is back on
+  // row 2 and the 21st, answered, on row 12.
+  EXPECT_EQ(s.Text(30, 1, 15), "Redo from start");
+  EXPECT_EQ(s.Text(2, 1, 24), "WHAT IS THE LONGITUDE? x");
+  EXPECT_EQ(s.Text(3, 1, 15), "Redo from start");
+  EXPECT_EQ(s.Text(12, 1, 30), "WHAT IS THE LONGITUDE? 118.225");
+  EXPECT_EQ(s.Row(1).substr(0, 5), "(C)TY");
+}
+
 TEST(PlotUserLine, DrawsAWhiteLineBetweenTheTwoPoints) {
   Session s("ACL120\r37\r118\r35\r");
   s.Run();
@@ -201,6 +223,35 @@ TEST(ZoomIn, CornersInEitherOrderGiveTheSameWindowAndItsCoordinates) {
     EXPECT_EQ(s.At(-121.8f, 37.3f), 0) << c.keys;
     EXPECT_EQ(s.Row(1).substr(0, 5), "(C)TY") << c.keys;
   }
+}
+
+// The guide's view port is the whole screen; the zoomed map still goes into
+// the framed map area and leaves rows 1 and 2 to the bar and the corners.
+TEST(ZoomIn, FromTheGuideDrawsIntoTheFramedMapArea) {
+  Session s("OOZ125\r42\r113\r32\r");
+  s.Run();
+  ExpectViewPort(s.con, kMapArea, "after the zoom");
+  for (int x = 0; x <= 639; ++x) {
+    ASSERT_EQ(s.Pixel(x, 32), 14) << "top frame " << x;
+    ASSERT_EQ(s.Pixel(x, 479), 14) << "bottom frame " << x;
+  }
+  for (int y = 32; y <= 479; ++y) {
+    ASSERT_EQ(s.Pixel(0, y), 14) << "left frame " << y;
+    ASSERT_EQ(s.Pixel(639, y), 14) << "right frame " << y;
+  }
+  int cyan_above = 0;
+  for (int y = 16; y < 32; ++y) {
+    for (int x = 0; x < 640; ++x) cyan_above += s.Pixel(x, y) == 3;
+  }
+  EXPECT_EQ(cyan_above, 0) << "no fill in row 2";
+  EXPECT_EQ(s.Text(2, 1, 5), " 125 ");
+  EXPECT_EQ(s.Text(2, 10, 4), " 42 ");
+  EXPECT_EQ(s.Text(2, 29, 24), "  ZOOM-IN CORDINATES    ");
+  EXPECT_EQ(s.Text(2, 62, 5), " 113 ");
+  EXPECT_EQ(s.Text(2, 72, 4), " 32 ");
+  EXPECT_EQ(s.Row(1).substr(0, 5), "(C)TY");
+  EXPECT_EQ(s.At(-124.5f, 36), 3) << "the sea";
+  EXPECT_EQ(s.At(-119, 36), 0) << "the Central Valley";
 }
 
 TEST(ZoomIn, ShowsTheBoxInTheOldWindowDuringThePause) {
@@ -304,6 +355,29 @@ TEST(ChooseSquare, RepliesNotExactlyANumberBeepAndAskAgain) {
     ExpectViewPort(s.con, {322, 33, 638, 254}, reply);
     EXPECT_EQ(s.con.beeps(), 1) << reply;
   }
+}
+
+// A reply that fills the row to column 80, or wraps onto row 2, is erased
+// cell by cell before the question comes again.
+TEST(ChooseSquare, ALongRefusedReplyIsErasedToItsLastCell) {
+  Session six("ACS123456\r");
+  six.Run();
+  EXPECT_EQ(six.con.beeps(), 1);
+  EXPECT_EQ(six.Text(1, 45, 30), "ENTER SQUARE NUMBER (1-10)    ");
+  EXPECT_EQ(six.Text(1, 75, 6), std::string(6, ' ')) << "column 80 too";
+
+  Session seven("ACS1234567\r");
+  seven.Run();
+  EXPECT_EQ(seven.con.beeps(), 1);
+  EXPECT_EQ(seven.Text(1, 75, 6), std::string(6, ' ')) << "the reply's first six cells";
+  EXPECT_EQ(seven.Text(2, 1, 1), " ") << "and the wrapped seventh";
+  EXPECT_EQ(seven.con.CursorRow(), 1);
+  EXPECT_EQ(seven.con.CursorColumn(), 75);
+
+  Session then_one("ACS1234567\r1\r");
+  then_one.Run();
+  ExpectViewPort(then_one.con, {1, 33, 320, 254}, "square 1 after the refusal");
+  EXPECT_EQ(then_one.Text(1, 45, 36), "ENTER LOCATION OF AREA TO VIEW      ");
 }
 
 TEST(ChooseSquare, TwoSquaresShowTheStateAndSanFranciscoSideBySide) {

@@ -220,6 +220,22 @@ TEST(CommandBar, CapitalAClearsTheScreenAndSmallAIsRefused) {
   EXPECT_EQ(refused.At(-124, 36), 3) << "the map stays";
 }
 
+// An arrow or a function key is a keystroke no command takes: refused like
+// "a"; pressed during the refusal's pause it ends the pause and is not read.
+TEST(CommandBar, AKeyWithoutACharacterIsRefusedAndEndsThePause) {
+  Session refused("AC{key}");
+  refused.Run();
+  EXPECT_EQ(refused.con.beeps(), 2);
+  EXPECT_DOUBLE_EQ(refused.backend.clock(), 1);
+  EXPECT_EQ(refused.At(-124, 36), 3) << "the map stays";
+
+  Session during("AC{key}{key}");
+  during.Run();
+  EXPECT_EQ(during.con.beeps(), 2) << "the second key is not a command";
+  EXPECT_DOUBLE_EQ(during.backend.clock(), 0);
+  EXPECT_EQ(during.Row(1).substr(0, 5), "(C)TY");
+}
+
 TEST(CommandBar, AKeyDuringTheRefusalPauseIsTheNextCommand) {
   Session s("LNxQ");
   s.Run();

@@ -2,8 +2,9 @@
 
 Used by gen_faults.py. A line's worth is the trace it brings within reach
 (NEAR_KM) of the map, weighted by seismic importance: each kilometre counts
-its section's preferred slip rate (at least CLASS_FLOOR for its class), and
-each kilometre of a historic surface rupture counts HISTORIC_WEIGHT more.
+its section's preferred slip rate (at least CLASS_FLOOR for its class) to the
+power SLIP_POWER, and each kilometre of a historic surface rupture counts
+HISTORIC_WEIGHT times that again.
 Vertices are chosen for that worth, so a line's segments go where the trace
 bends and a straight stretch gets one chord.
 """
@@ -17,7 +18,12 @@ NEAR_KM = 1.9
 STEP_KM = 0.5
 MIN_SEGMENT = 0.015  # degrees, as in gen_faults
 MAX_SPAN = 40  # no chord skips more vertices than this
-HISTORIC_WEIGHT = 8.0
+HISTORIC_WEIGHT = 1.0  # a rupture's kilometre counts once more, at least 1 mm/yr
+# A kilometre is worth its slip rate to this power: the faster faults come
+# first, but a long slow fault still outweighs a short fast one, so each rate
+# class keeps its long faults (with the plain slip rate the 1-5 mm/yr class
+# drew 82% of its trace instead of 85%, the slowest 52% instead of 70%).
+SLIP_POWER = 0.25
 # The slowest faults still count: without a floor a slip rate of 0.01 mm/yr
 # would make a long, well-mapped fault worth nothing.
 CLASS_FLOOR = {1: 5.0, 2: 1.0, 3: 0.3, 4: 0.12}
@@ -83,7 +89,8 @@ def best_vertices(points, k_max, fixed=(), extra_samples=None, weight=1.0):
             if j - 1 > i and (j - 1) in fixed:
                 break
             if j < n - 1 or i > 0:
-                if math.hypot(points[j][0] - points[i][0], points[j][1] - points[i][1]) < MIN_SEGMENT:
+                a, b = points[i], points[j]
+                if math.hypot(b[0] - a[0], b[1] - a[1]) < MIN_SEGMENT:
                     continue
             a, b = line[i], line[j]
             total = 0.0
@@ -155,19 +162,28 @@ def hungarian(profit, forbidden=-1e18):
 
 
 def base_weight(sections):
-    """Worth of a kilometre of these sections: the length-weighted slip rate."""
+    """Worth of a kilometre of these sections: the length-weighted slip rate
+    to the power SLIP_POWER."""
     total = worth = 0.0
     for t in sections:
         length = sum(math.hypot((a[0] - b[0]) * math.cos(math.radians(a[1])), a[1] - b[1])
                      for a, b in zip(t.points, t.points[1:]))
-        w = max(t.slip, CLASS_FLOOR[t.cls]) * WELL_KNOWN.get(t.name.split(" (")[0], 1.0)
+        w = (max(t.slip, CLASS_FLOOR[t.cls]) ** SLIP_POWER
+             * WELL_KNOWN.get(t.name.split(" (")[0], 1.0))
         total += length
         worth += length * w
     return worth / total if total else 0.0
 
 
-def worth(points, sections):
-    """The samples that measure a line drawn for these sections (see samples)."""
+def worth(points, sections, drawn=()):
+    """The samples that measure a line drawn for these sections (see samples);
+    trace already within reach of the drawn polylines is worth nothing."""
     w = base_weight(sections)
     extra = [(r, HISTORIC_WEIGHT * max(w, 1.0)) for t in sections for r in t.ruptures]
-    return samples(points, w, extra)
+    line, smp = samples(points, w, extra)
+    if drawn:
+        to_km = frame(points)
+        others = [[to_km(p) for p in d] for d in drawn]
+        smp = [(s, p, 0.0 if any(seg_dist(p, a, b) <= NEAR_KM for o in others
+                                 for a, b in zip(o, o[1:])) else wt) for s, p, wt in smp]
+    return line, smp

@@ -945,6 +945,14 @@ def build_polylines(arcs, rows, key):
             if c < current - 1e-9:
                 trails, current, improved = cand, c, True
                 break
+    if thins(trails, key, slot_of, whole) and len(euler_trails(rest)) == need:
+        fewest, exact = fitting_layouts(rest, key, slot_of, whole)
+        log(f"  {key}: every layout in {len(lengths)} polylines leaves out at least "
+            f"{fewest} source vertices")
+        if exact:
+            c, cand = min(((cost(ts), ts) for ts in exact), key=lambda x: x[0])
+            if c < current:
+                trails, current = cand, c
     if current >= 1e4:
         fail(f"{key}: no layout puts every fixed row in its polyline "
              f"and every polyline within reach of its length")
@@ -959,6 +967,127 @@ def build_polylines(arcs, rows, key):
         if tr.steps[-1] != (row, True):
             fail(f"fixed row {row.name} does not end polyline {s + 1} of {key}")
     return orient(order, key)
+
+
+def thins(trails, key, slot_of, whole):
+    placed = match_slots(trails + list(whole.values()), key, slot_of)[1]
+    return placed is None or any(tr.segments() > TABLES[key].polylines[s]
+                                 for s, tr in placed.items())
+
+
+def junction_pairings(ends):
+    """The ways trails can pass a vertex with these arc ends: pairs of ends
+    that join, one end left over (a trail ends there) where the count is odd."""
+    if not ends:
+        return [[]]
+    if len(ends) % 2:
+        return [m for i in range(len(ends)) for m in junction_pairings(ends[:i] + ends[i + 1:])]
+    first, rest = ends[0], ends[1:]
+    return [[(first, rest[i])] + m for i in range(len(rest))
+            for m in junction_pairings(rest[:i] + rest[i + 1:])]
+
+
+def trails_from(arcs, pairing):
+    """The open trails a choice of pairings makes, or None if one closes."""
+    partner = {}
+    for x, y in pairing:
+        partner[x], partner[y] = y, x
+    trails, seen = [], set()
+    for a in arcs:
+        for side in (0, 1):
+            if (a.uid, side) in partner or a.uid in seen:
+                continue
+            steps, arc, enter = [], a, side
+            while True:
+                seen.add(arc.uid)
+                steps.append((arc, enter == 0))
+                nxt = partner.get((arc.uid, 1 - enter))
+                if nxt is None:
+                    break
+                arc, enter = by_uid[nxt[0]], nxt[1]
+            trails.append(Trail(steps))
+    if len(seen) != len(arcs):
+        return None
+    return trails
+
+
+by_uid = {}
+EXACT_LIMIT = 20000  # pairings tried per group of connected arcs
+
+
+def fitting_layouts(rest, key, slot_of, whole):
+    """Tries every layout with the fewest trails, the only ones that fit the
+    table's polylines when the table has no polyline to spare (one per set
+    of trail lengths): (the fewest source vertices a layout leaves out, up to
+    EXACT_KEEP layouts that leave out no more), or (None, []) if there are
+    too many to try."""
+    by_uid.update((a.uid, a) for a in rest)
+    ends = defaultdict(list)
+    for a in rest:
+        ends[id(a.verts[0])].append((a.uid, 0))
+        ends[id(a.verts[-1])].append((a.uid, 1))
+    # Connected groups of arcs, each tried on its own.
+    group = {}
+    for a in rest:
+        group[a.uid] = a.uid
+
+    def find(u):
+        while group[u] != u:
+            group[u] = group[group[u]]
+            u = group[u]
+        return u
+
+    for es in ends.values():
+        for uid, _ in es[1:]:
+            group[find(uid)] = find(es[0][0])
+    groups = defaultdict(list)
+    for a in rest:
+        groups[find(a.uid)].append(a)
+    options = []
+    for arcs in groups.values():
+        uids = {a.uid for a in arcs}
+        verts = [es for es in ends.values() if es[0][0] in uids]
+        ways = [junction_pairings(es) for es in verts]
+        if math.prod(len(w) for w in ways) > EXACT_LIMIT:
+            return None, []
+        found = {}
+        for choice in product(*ways):
+            trails = trails_from(arcs, [p for c in choice for p in c])
+            if trails is None:
+                continue
+            sig = tuple(sorted((tr.segments(), slot_of(tr) is not None) for tr in trails))
+            found.setdefault(sig, trails)
+        options.append(list(found.values()))
+    slots = TABLES[key].polylines
+    taken = {s for s in (slot_of(tr) for tr in whole.values()) if s is not None}
+    scored = []
+    for combo in product(*options):
+        trails = [tr for part in combo for tr in part]
+        scored.append((excess(trails, slots, slot_of, taken), len(scored), trails))
+    scored.sort(key=lambda x: x[:2])
+    return scored[0][0], [trails for _, _, trails in scored[:EXACT_KEEP]]
+
+
+EXACT_KEEP = 2000  # layouts, fewest vertices left out first, that are compared in full
+
+
+def excess(trails, slots, slot_of, taken):
+    """The fewest source segments the trails lose to their polylines' lengths:
+    fixed trails in their own polylines, the rest longest to longest."""
+    over, free = 0, []
+    for tr in trails:
+        s = slot_of(tr)
+        if s is None:
+            free.append(tr.segments())
+        elif s < 0:
+            return math.inf
+        else:
+            over += max(0, tr.segments() - slots[s])
+            taken = taken | {s}
+    rest = sorted((n for i, n in enumerate(slots) if i not in taken), reverse=True)
+    if len(rest) != len(free):
+        return math.inf
+    return over + sum(max(0, n - m) for n, m in zip(sorted(free, reverse=True), rest))
 
 
 def fixed_direction(tr):

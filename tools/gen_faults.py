@@ -6,19 +6,24 @@ Usage:
 
 The input is the NSHM 2023 fault-section file: one trace per line, TAB
 separated, with the display class (from the preferred geologic slip rate) in
-column 2 and "lon lat lon lat ..." in column 18. The tool writes fault1a.cpp
-to fault1d.cpp into the output folder and prints its report to stdout.
+column 2 and "lon lat lon lat ..." in column 18; the historic-rupture file
+(RUPTURES) is read from the same folder. The tool writes fault1a.cpp to
+fault1d.cpp into the output folder and prints its report to stdout, the
+coverage of fault_coverage.py included.
 
 Colours come from the class: 4 red for 5 mm/yr or more, 2 green for 1 to
 5 mm/yr, 13 light magenta for slower faults, and 6 brown for the slower
 faults inside the northern Sierra box (FOOTHILLS_BOX). The few rows that keep
 a fixed colour against that rule are marked in PLAN and listed in the report.
 
-PLAN below says which traces fill each colour block and with how many
-segments. Each trace is cut to its table's extents, simplified top-down (the
-vertex farthest from its chord first) to its segment count, and where it has
-too few vertices its longest segments are halved, which adds no shape. Fixed
-points are forced in; the report gives how far each one lies from its trace.
+PLAN below gives each colour block its lines: fixed lines (the map's given
+rows, and lines that meet others at given points) with their traces, and
+free lines, slots(k, ...), of k segments whose traces the tool chooses
+(choose_free_lines, by the worth of fault_choice.py). Each trace is cut to
+its table's extents and given the vertices that bring the most of it within
+2 km of the line; where it has too few vertices its longest segments are
+halved, which adds no shape. Fixed points are forced in; the report gives how
+far each one lies from its trace.
 Any broken invariant ends the tool with status 1 and writes nothing.
 """
 
@@ -27,6 +32,7 @@ import os
 import sys
 
 import fault_choice
+import fault_coverage
 
 KM_PER_DEG = 111.2
 MIN_SEGMENT = 0.015  # degrees; FAULT1B 131 (0.014) stays the shortest segment
@@ -77,6 +83,9 @@ OCEANIC = [(-120.622, 35.298), (-120.811, 35.433), (-120.973, 35.568), (-121.163
 GARLOCK_STEP = [(-118.0, 35.271), (-118.0, 35.285)]
 # Shared by segments of colours 4, 13 and 2, the colour-2 one drawn last.
 YUCCA = (-116.406, 34.136)
+
+# The fixed points, as the lines they draw.
+FIXED_POINTS = [SAN_ANDREAS_HEAD, SAN_ANDREAS_TAIL, ELSINORE, OCEANIC, GARLOCK_STEP]
 
 # Where one fault ends on another: a vertex of both lines.
 GARLOCK_SAN_ANDREAS = (-118.921, 34.812)  # Garlock (west) on the San Andreas
@@ -301,30 +310,17 @@ def chord_distance(p, a, b):
     return math.hypot(px - ax - t * dx, py - ay - t * dy) * KM_PER_DEG
 
 
-def simplify(points, fixed, k, what, log, worth=None):
+def simplify(points, fixed, k, what, log, worth):
     """k segments through the ends and the fixed vertex indices: the vertices
     that bring the most of the trace within reach (worth: the samples that
-    measure it), else the farthest from their chord first."""
+    measure it, fault_choice.worth). Chords shorter than MIN_SEGMENT are never
+    chosen: only FAULT1B 131 may be as short as the Garlock step."""
     keep = sorted({0, len(points) - 1} | set(fixed))
     if len(keep) - 1 > k:
         raise ToolError(f"{what}: {len(keep) - 1} fixed segments, more than {k}")
-    if worth is not None:
-        options = fault_choice.best_vertices(points, k, fixed, worth)
-        if options:
-            keep = options[max(options)][1]
-    while worth is None and len(keep) - 1 < k:
-        best = None
-        for a, b in zip(keep, keep[1:]):
-            for i in range(a + 1, b):
-                # Only FAULT1B 131 may be as short as the Garlock step.
-                if min(deg(points[a], points[i]), deg(points[i], points[b])) < MIN_SEGMENT:
-                    continue
-                d = chord_distance(points[i], points[a], points[b])
-                if best is None or d > best[0]:
-                    best = (d, i)
-        if best is None:
-            break
-        keep = sorted(keep + [best[1]])
+    options = fault_choice.best_vertices(points, k, fixed, worth)
+    if options:
+        keep = options[max(options)][1]
     line = [points[i] for i in keep]
     dropped = max((chord_distance(points[i], points[a], points[b])
                    for a, b in zip(keep, keep[1:]) for i in range(a + 1, b)), default=0.0)
@@ -449,7 +445,8 @@ PLAN = {
         (4, [*slots(6, 5, 1)]),
         # 68-99
         (13, [*slots(3), line("Johnson Valley (north)", 2, through=[LANDERS]), *slots(1),
-              line("Burnt Mountain", 1, to=YUCCA), *slots(1, 4, 2), line("Kickapoo", 1, frm=LANDERS),
+              line("Burnt Mountain", 1, to=YUCCA), *slots(1, 4, 2),
+              line("Kickapoo", 1, frm=LANDERS),
               *slots(1, 1, 2, 1, 1, 1, 1, 1, 3, 2, 3)]),
         # 100
         (2, [*slots(1)]),
@@ -490,8 +487,10 @@ PLAN = {
         (13, [*slots(5),
               line(("Sierra Nevada (south)", "Sierra Nevada (north)"), 7,
                    through=[LITTLE_LAKE_SIERRA]),
-              *slots(5, 2, 4, 2, 6, 3, 2, 6, 5, 5, 3, 5, 2, 3, 6, 2, 1, 1, 1, 1, 2, 2, 1, 3, 2, 2),
-              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA), *slots(3, 2, 5, 2, 3, 2, 1, 2, 1, 3, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 1)]),
+              *slots(5, 2, 4, 2, 6, 3, 2, 6, 5, 5, 3, 5, 2, 3, 6, 2, 1, 1, 1, 1, 2, 2, 1, 3, 2,
+                     2),
+              line("Little Lake", 1, to=LITTLE_LAKE_SIERRA),
+              *slots(3, 2, 5, 2, 3, 2, 1, 2, 1, 3, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 1)]),
     ],
     "FAULT1D": [
         # 1-20
@@ -600,7 +599,8 @@ def build_table(name, blocks, traces, uses, log):
                 for s in p.sources:
                     if s not in traces:
                         raise ToolError(f"{what}: no trace named {s}")
-                    uses.setdefault(s, []).append((id(entry), cut, what))
+                    if isinstance(p, T):  # fixed points draw no part of a trace
+                        uses.setdefault(s, []).append((id(entry), cut, what))
             piece_box = box
             if colour == 6:
                 piece_box = (max(box[0], FOOTHILLS_BOX[0]), min(box[1], FOOTHILLS_BOX[1]),
@@ -942,7 +942,7 @@ def candidate_options(c, traces, table, colour, kmax):
         if (len(points) >= 2 and sum(deg(a, b) for a, b in zip(points, points[1:])) >= MIN_SEGMENT
                 and not any(in_box(p, FOOTHILLS_BOX) for p in points)
                 and len(set(points)) == len(points)):
-            worth = fault_choice.worth(points, sections)
+            worth = fault_choice.worth(points, sections, FIXED_POINTS)
             got = (points, fault_choice.best_vertices(points, kmax, (), worth))
     c.options[table] = got
     return got
@@ -967,8 +967,10 @@ def choose_free_lines(traces, plan, need):
     or more segments sharing their segments where they are worth most. need:
     {table: [(axis, value)]}, extents that only a free line can reach; a
     trace that reaches one comes first there."""
+    # Traces that fixed lines follow are taken; those that only fixed points
+    # stand for may be drawn again where the points leave them.
     taken = {s for blocks in plan.values() for _, entries in blocks for e in entries
-             if not isinstance(e, S) for p in e.pieces for s in p.sources}
+             if not isinstance(e, S) for p in e.pieces if isinstance(p, T) for s in p.sources}
     groups = [c for c in CHAINS if not taken & set(c)] + fault_chains(traces, taken)
     groups += [(n,) for n in traces if n not in taken]
     cands = [Candidate(g) for g in groups]
@@ -984,8 +986,10 @@ def choose_free_lines(traces, plan, need):
             for name in {n for n, *_ in slots_here}:
                 candidate_options(c, traces, name, colour, kmax)
         usable = [c for c in cands if any(c.options.get(n) for n, *_ in slots_here)]
-        banned = set()
-        for _ in range(40):
+        banned, last, good = set(), None, None
+        # Choose, share out the segments, choose again for the new counts,
+        # until the choice holds; traces that clash are dropped on the way.
+        for _ in range(60):
             live = [c for c in usable if id(c) not in banned]
             # Each extent only a free line can reach goes to the best trace that reaches it.
             claimed = {}
@@ -1007,11 +1011,18 @@ def choose_free_lines(traces, plan, need):
             pick = {(n, b, i): live[got[r]] for r, (n, b, i, _) in enumerate(slots_here)}
             rebalance(pick, ks)
             clash = clashes(pick, ks)
-            if not clash:
+            if clash:
+                banned.update(clash)
+                continue
+            good = (dict(pick), dict(ks))
+            now = {k: id(c) for k, c in pick.items()}
+            if now == last:
                 break
-            banned.update(clash)
-        else:
+            last = now
+        if good is None:
             raise ToolError(f"colour {colour}: free lines still clash")
+        pick, saved = good
+        ks.update(saved)
         for key, c in pick.items():
             chosen[key] = (c, ks[key])
             for side in need.get(key[0], ()):
@@ -1065,7 +1076,9 @@ def rebalance(pick, ks):
                     if a == b:
                         continue
                     ra, rb = BUCKET_RANGE[bucket(ks[a])], BUCKET_RANGE[bucket(ks[b])]
-                    if ks[a] - 1 < ra[0] or ks[b] + 1 > rb[1] or gain(pick[a], a[0], ks[a] - 1) is None:
+                    if (ks[a] - 1 < ra[0] or ks[b] + 1 > rb[1]
+                            or gain(pick[a], a[0], ks[a] - 1) is None
+                            or gain(pick[b], b[0], ks[b] + 1) is None):
                         continue
                     d = (gain(pick[b], b[0], ks[b] + 1) - gain(pick[b], b[0], ks[b])
                          - gain(pick[a], a[0], ks[a]) + gain(pick[a], a[0], ks[a] - 1))
@@ -1177,6 +1190,12 @@ def report(tables, log, stats, source):
           f" {d:.2f} km")
     if not log.extents:
         p("    none")
+    p("  free line ends moved off another line's vertex, and how far:")
+    for what, old, new, d in log.apart:
+        p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
+          f" {d:.2f} km")
+    if not log.apart:
+        p("    none")
     p("  lines with fewer vertices than segments (longest segments halved):")
     split = [s for s in log.shapes if s[4]]
     for what, vertices, k, dropped, splits in split:
@@ -1209,6 +1228,14 @@ def main(argv):
         print(f"gen_faults: {e}", file=sys.stderr)
         return 1
     report(tables, log, stats, argv[1])
+    try:
+        sections, ruptures = fault_coverage.read_sources(os.path.dirname(argv[1]) or ".")
+    except (OSError, ValueError, IndexError) as e:
+        print(f"gen_faults: coverage not measured: {e}", file=sys.stderr)
+        return 1
+    segments = [(r[0], r[1]) for name in TABLES for r in tables[name]]
+    print("\n".join(fault_coverage.Coverage(sections, ruptures, EXTENTS.values(),
+                                            segments).lines()))
     return 0
 
 

@@ -79,6 +79,20 @@ SEA_SEEDS = range(1, 21)  # seeds 2 to 21, zero-based
 # The simplified coast keeps at least this share of a sea seed's distance
 # from the source coast, so the seed stays well on the sea side.
 SEED_CLEARANCE = 0.75
+# Seed 2 lies in San Pablo Bay just off its north shore. Where the AC view
+# draws that shore over the seed's pixel, the fill there does nothing and the
+# bay stays black; so the shore vertices above the seed move north onto the
+# circle of SHORE_PUSH_PX AC pixels about it, and every segment must keep
+# SEED_PIXEL_CLEARANCE from it. Piece 3's north extent (38.156) allows at
+# most 1.31 pixels there. No vertex moves farther than MAX_SHORE_PUSH_KM, the
+# largest move the required coordinates already make.
+AC_WINDOW = (-125.0, 42.5, -113.0, 32.0)  # west, north, east, south
+AC_PORT = (1, 33, 638, 478)  # view-port pixels: left, top, right, bottom
+SEED_PIXEL_CLEARANCE = [(1, 1.2)]  # zero-based seed index, AC pixels
+# Chords keep a little more, for the rounding to thousandths.
+ROUNDING_PX = 0.05
+SHORE_PUSH_PX = 1.3
+MAX_SHORE_PUSH_KM = 2.6
 # Land beyond Carquinez Strait: the Bay shore must close it off.
 DELTA_POINTS = [(-122.15, 38.045), (-121.95, 38.08), (-121.6, 38.1)]
 
@@ -136,6 +150,27 @@ def km_to_segment(p, a, b):
 
 def km_to_polyline(p, pts):
     return min(km_to_segment(p, pts[i], pts[i + 1]) for i in range(len(pts) - 1))
+
+
+def ac_pixel(p):
+    """Where a world point falls in the AC view, in unrounded pixels."""
+    (west, north, east, south), (left, top, right, bottom) = AC_WINDOW, AC_PORT
+    return (left + (p[0] - west) * (right - left) / (east - west),
+            bottom - (p[1] - south) * (bottom - top) / (north - south))
+
+
+def ac_latitude(y):
+    (_, north, _, south), (_, top, _, bottom) = AC_WINDOW, AC_PORT
+    return south + (bottom - y) * (north - south) / (bottom - top)
+
+
+def pixels_to_segment(p, a, b):
+    """AC pixels from world point p to the segment a-b."""
+    (px, py), (ax, ay), (bx, by) = ac_pixel(p), ac_pixel(a), ac_pixel(b)
+    dx, dy = bx - ax, by - ay
+    d2 = dx * dx + dy * dy
+    t = 0.0 if d2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / d2))
+    return math.hypot(ax + t * dx - px, ay + t * dy - py)
 
 
 def thousandths(v):
@@ -278,6 +313,9 @@ def chord_must_split(a, b, seed_clearance):
     for s, need in seed_clearance:
         if km_to_segment(s, a, b) < need:
             return True
+    for i, need in SEED_PIXEL_CLEARANCE:
+        if pixels_to_segment(SEEDS[i], a, b) < need + ROUNDING_PX:
+            return True
     return False
 
 
@@ -399,8 +437,36 @@ def build(rings):
     apply_box(river, PIECE_BOXES[4], report, "piece 5 Colorado River",
               skip_sides=("west", "south", "north"))
 
+    push_shore_off_seeds(piece3, report)
+
     islands = build_islands(rings, report)
     return [piece1, piece2, piece3, piece4, coast5, river], islands, report
+
+
+def push_shore_off_seeds(chain, report):
+    """Moves each vertex within SHORE_PUSH_PX of a seed in the AC view due
+    north onto that circle about the seed."""
+    north_extent = PIECE_BOXES[2][3]
+    for i_seed, _ in SEED_PIXEL_CLEARANCE:
+        sx, sy = ac_pixel(SEEDS[i_seed])
+        moved = []
+        for i, p in enumerate(chain.pts):
+            x, y = ac_pixel(p)
+            if math.hypot(x - sx, y - sy) >= SHORE_PUSH_PX:
+                continue
+            if y > sy:
+                fail(f"{chain.name}: shore south of seed {i_seed + 1} within {SHORE_PUSH_PX} "
+                     f"AC pixels")
+            lat = ac_latitude(sy - math.sqrt(SHORE_PUSH_PX ** 2 - (x - sx) ** 2))
+            chain.pts[i] = (p[0], min(lat, north_extent))
+            moved.append((km(chain.source[i], chain.pts[i]), i))
+        if not moved:
+            continue
+        far, i = max(moved)
+        if far > MAX_SHORE_PUSH_KM:
+            fail(f"{chain.name}: the shore off seed {i_seed + 1} would move {far:.3f} km")
+        report.append((f"shore north of seed {i_seed + 1}, {len(moved)} vertices (the farthest)",
+                       chain.source[i], chain.pts[i], far))
 
 
 def build_islands(rings, report):
@@ -605,6 +671,10 @@ def check(mainland, island_rings, islands):
     need(not inside(grid(SEEDS[21]), mainland), "seed 22 lies inside the state")
     for p in DELTA_POINTS:
         need(inside(grid(p), mainland), f"{p} beyond Carquinez Strait is not land")
+    for i, clear in SEED_PIXEL_CLEARANCE:
+        near = min(pixels_to_segment(SEEDS[i], (a[0] / 1000, a[1] / 1000), (b[0] / 1000, b[1] / 1000))
+                   for a, b in segs(mainland))
+        need(near >= clear, f"seed {i + 1} lies {near:.2f} AC pixels from the outline")
     return problems
 
 

@@ -1,6 +1,7 @@
 #include "viewer/events/month_prefetch.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace quavis {
 
@@ -51,7 +52,13 @@ MonthPrefetch::MonthPrefetch(std::vector<std::filesystem::path> files, unsigned 
   months_.resize(files_.size());
   threads =
       std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<size_t>(1, files_.size())));
-  for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // no threads to be had (a browser page): Take reads the months itself
+    }
+  }
 }
 
 MonthPrefetch::~MonthPrefetch() {
@@ -81,6 +88,10 @@ void MonthPrefetch::Work() {
 }
 
 std::unique_ptr<ParsedMonth> MonthPrefetch::Take(size_t i) {
+  if (workers_.empty()) {
+    taken_ = std::max(taken_, i + 1);
+    return ParseMonth(files_[i]);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [&] { return months_[i] != nullptr; });
   auto month = std::move(months_[i]);

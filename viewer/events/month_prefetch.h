@@ -39,7 +39,8 @@ class ParsedMonth {
 
 // Reads a list of event files on worker threads, in order and at most
 // look_ahead files ahead of the one taken last, so that playback never waits
-// for parsing and only a few months are held at a time.
+// for parsing and only a few months are held at a time. Where no thread can
+// be started, each month is read when it is taken.
 class MonthPrefetch {
  public:
   MonthPrefetch(std::vector<std::filesystem::path> files, unsigned threads, size_t look_ahead);

@@ -43,9 +43,10 @@ constexpr PlaceName kHnNames[] = {
     {5, 7, "Crescent City", At(-124.195, 41.761)},
     {11, 39, "Susanville", At(-120.66, 40.417)},
     {10, 20, "Redding", At(-122.398, 40.586)},
-    {25, 47, "Merced", At(-120.48, 37.304)},
+    // Merced and Sonora each by its own marker, south and north.
+    {28, 46, "Merced", At(-120.48, 37.304)},
     {28, 31, "San Jose", At(-121.894, 37.336)},
-    {28, 46, "Sonora", At(-120.379, 37.984)},
+    {25, 47, "Sonora", At(-120.379, 37.984)},
     {18, 12, "Ukiah", At(-123.207, 39.156)},
     {19, 29, "Colusa", At(-122.023, 39.218)},
     {25, 56, "Bodie", At(-119.019, 38.214)},

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "viewer/shell/shell.h"
+#include "viewer/shell/views.h"
 
 namespace quavis {
 
@@ -108,7 +110,13 @@ Step ZoomIn(Console& con, ShellState& state) {
   con.Pause(2);
 
   con.SetWorldWindow(one.x, one.y, two.x, two.y);
+  if (InGuideViewPort(con)) {
+    // The zoomed map goes into the framed map area, clear of text rows 1 and 2.
+    con.ClearViewPort();
+    SetMapArea(con);
+  }
   con.ClearViewPort();
+  DrawClosingLines(con);
   state.region_code = "qq";
 
   con.SetTextColour(kYellow);

@@ -51,6 +51,8 @@ void SetMapArea(Console& con) { con.SetViewPort(1, 33, 638, 478, kYellow); }
 
 void RunViewer(Console& con, ShellState& state) {
   con.ClearScreen();
+  // Row 1 keeps the question; a run of refused replies starts over below it.
+  con.WrapPastLastRowTo(2);
   Step step = Step::kMapMenu;
   for (;;) {
     switch (step) {

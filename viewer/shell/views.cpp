@@ -1,5 +1,7 @@
 #include "viewer/shell/views.h"
 
+#include <algorithm>
+
 #include "common/console.h"
 #include "viewer/layers/county_guide.h"
 #include "viewer/layers/county_lines.h"
@@ -105,15 +107,37 @@ bool ApplyView(Console& con, const View& view) {
   return view.base_map;
 }
 
+namespace {
+constexpr ViewPort kGuideViewPort{1, 1, 639, 479};
+}  // namespace
+
 void ShowGuideView(Console& con) {
   con.ClearScreen();
-  con.SetViewPort(1, 1, 639, 479);
+  con.SetViewPort(kGuideViewPort.x1, kGuideViewPort.y1, kGuideViewPort.x2, kGuideViewPort.y2);
   con.SetWorldWindow(-125, 43, -113, 31);
   CountyGuide(con);
   CountyLinesS1(con);
   CountyLinesS2(con);
   CountyLinesN1(con);
   CountyLinesN2(con);
+}
+
+bool InGuideViewPort(const Console& con) {
+  const ViewPort& v = con.view_port();
+  return v.x1 == kGuideViewPort.x1 && v.y1 == kGuideViewPort.y1 && v.x2 == kGuideViewPort.x2 &&
+         v.y2 == kGuideViewPort.y2;
+}
+
+void DrawClosingLines(Console& con) {
+  const Console::Window& w = con.world_window();
+  // Each line runs from the outline's end point to the edge of the state's window.
+  for (const Segment& s : FindView("AC")->extra_lines) {
+    con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, 3);
+    const float edge = s.y2 > s.y1 ? std::max(s.y2, w.y2) : std::min(s.y2, w.y1);
+    if (edge == s.y2) continue;
+    const float x = s.x1 + (s.x2 - s.x1) * (edge - s.y1) / (s.y2 - s.y1);
+    con.DrawLine({s.x2, s.y2}, {x, edge}, 3);
+  }
 }
 
 }  // namespace quavis

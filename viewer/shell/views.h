@@ -37,5 +37,12 @@ bool ApplyView(Console& con, const View& view);
 
 // The county guide view, up to the base map that follows it.
 void ShowGuideView(Console& con);
+// Whether the view port is the guide view's: the whole screen.
+bool InGuideViewPort(const Console& con);
+
+// After a zoom, the whole-state view's lines from the Oregon corner and the
+// Mexican border, carried on to the edge of the current window where it
+// reaches further, so that the ocean fill stays at sea.
+void DrawClosingLines(Console& con);
 
 }  // namespace quavis

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/backend.h"
+
+namespace quavis {
+
+// The browser page: the canvas, the page's keyboard, the page's clock and
+// Web Audio, through the page script (web/page.js). The keys of a script
+// come first, as on the headless backend; then the page waits for a person.
+class WebBackend : public Backend {
+ public:
+  // before_wait runs whenever the program is about to wait for a person.
+  WebBackend(std::vector<KeyEvent> script, std::function<void()> before_wait);
+
+  void Present(const Frame& frame) override;
+  InputEvent NextKey(double timeout_s) override;
+  double Now() override;
+  void Tone() override;
+  std::string RemainingScript() const override;
+  bool Scripted() const override { return next_ < script_.size(); }
+
+ private:
+  std::vector<KeyEvent> script_;
+  size_t next_ = 0;
+  std::function<void()> before_wait_;
+  std::vector<uint32_t> rgba_;
+};
+
+// A line under the canvas, for what the page itself has to say.
+void ShowPageNotice(const std::string& text);
+
+}  // namespace quavis

@@ -1,0 +1,195 @@
+// The page around the program: the canvas, the keyboard, the tone, the
+// loading and error lines, the stored files, and the Save PNG button.
+'use strict';
+
+const quavisPage = (() => {
+  const canvas = document.getElementById('canvas');
+  const status = document.getElementById('status');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(canvas.width, canvas.height);
+  const keys = [];  // character codes; 256 is a lone Shift or Alt
+  let waiter = null;
+  let audio = null;
+  let toneEnd = 0;
+  let started = false;
+
+  const page = {
+    // What the program is doing, for tests and the curious: 'loading',
+    // 'running', 'pause' (waiting with a time limit) or 'idle' (waiting for
+    // a key, nothing typed).
+    state: 'loading',
+    idleCount: 0,
+    pauseCount: 0,
+    tones: 0,
+    syncing: 0,
+    loadedAt: 0,
+    firstScreenAt: 0,
+
+    notice(text) {
+      status.classList.remove('error');
+      status.textContent = text;
+    },
+
+    fail(text) {
+      page.state = 'failed';
+      status.classList.add('error');
+      status.textContent = 'The page could not start: ' + text;
+    },
+
+    show(rgba, width, height) {
+      image.data.set(rgba);
+      context.putImageData(image, 0, 0);
+      if (!started) {
+        started = true;
+        page.firstScreenAt = performance.now();
+        page.notice('');
+      }
+    },
+
+    // Resolves with the next key, or -1 once timeoutMs have passed
+    // (negative: no limit; 0: just let the page draw and take keys).
+    waitKey(timeoutMs) {
+      if (keys.length) return Promise.resolve(keys.shift());
+      return new Promise((resolve) => {
+        let timer = null;
+        const done = (code) => {
+          if (waiter !== done) return;
+          waiter = null;
+          if (timer !== null) clearTimeout(timer);
+          page.state = 'running';
+          resolve(code);
+        };
+        waiter = done;
+        if (timeoutMs === 0) {
+          yieldToPage(() => done(-1));
+        } else if (timeoutMs > 0) {
+          page.state = 'pause';
+          page.pauseCount++;
+          timer = setTimeout(() => done(-1), timeoutMs);
+        } else {
+          page.state = 'idle';
+          page.idleCount++;
+        }
+      });
+    },
+
+    tone() {
+      page.tones++;
+      if (!audio) return;  // no sound before the first key
+      const start = Math.max(audio.currentTime, toneEnd + 0.04);
+      const osc = audio.createOscillator();
+      const gain = audio.createGain();
+      osc.type = 'square';
+      osc.frequency.value = 800;
+      gain.gain.value = 0.08;
+      osc.connect(gain).connect(audio.destination);
+      osc.start(start);
+      osc.stop(start + 0.15);
+      toneEnd = start + 0.15;
+    },
+
+    syncStore() {
+      page.syncing++;
+      Module.FS.syncfs(false, (err) => {
+        page.syncing--;
+        if (err) page.notice('Your files could not be kept in this browser: ' + err);
+      });
+    },
+
+    // As the program reads it: the same codes as the window's keys.
+    key(code) {
+      keys.push(code);
+      if (waiter) waiter(keys.shift());
+    },
+  };
+
+  // A macrotask without the clamp of nested timers.
+  const channel = new MessageChannel();
+  const yields = [];
+  channel.port1.onmessage = () => yields.shift()();
+  function yieldToPage(fn) {
+    yields.push(fn);
+    channel.port2.postMessage(0);
+  }
+
+  function codeOf(e) {
+    switch (e.key) {
+      case 'Enter': return 13;
+      case 'Backspace': return 8;
+      case 'Escape': return 27;
+      case 'Tab': return 9;
+      case 'Shift':
+      case 'Alt': return e.repeat ? null : 256;
+      default: break;
+    }
+    if (e.key.length !== 1) return null;
+    const c = e.key.charCodeAt(0);
+    return c >= 32 && c < 127 ? c : null;
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts
+    const code = codeOf(e);
+    if (code === null) return;
+    e.preventDefault();
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    page.key(code);
+  });
+
+  function fit() {
+    const room = document.getElementById('save').offsetWidth + 32;
+    const factor = Math.max(1, Math.floor(Math.min((window.innerWidth - room) / canvas.width,
+                                                   (window.innerHeight - 90) / canvas.height)));
+    canvas.style.width = canvas.width * factor + 'px';
+    canvas.style.height = canvas.height * factor + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+  canvas.focus();
+
+  document.getElementById('save').addEventListener('click', () => {
+    canvas.toBlob((blob) => {
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = 'quavis.png';
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    }, 'image/png');
+    canvas.focus();
+  });
+
+  window.addEventListener('error', (e) => {
+    page.fail((started ? 'the program stopped: ' : '') + (e.message || 'an error'));
+  });
+  window.addEventListener('unhandledrejection', (e) => {
+    page.fail('the program stopped: ' + e.reason);
+  });
+  return page;
+})();
+
+var Module = {
+  arguments: [new URLSearchParams(window.location.search).get('keys') || ''],
+  // The stored files are read before the program starts.
+  preRun: [() => {
+    const FS = Module.FS;
+    FS.mkdir('/store');
+    FS.mount(FS.filesystems.IDBFS, {}, '/store');
+    Module.addRunDependency('store');
+    FS.syncfs(true, (err) => {
+      if (err) quavisPage.notice('Files kept in this browser could not be read: ' + err);
+      Module.removeRunDependency('store');
+    });
+  }],
+  setStatus(text) {
+    if (text && quavisPage.state === 'loading') quavisPage.notice(text);
+  },
+  onRuntimeInitialized() {
+    quavisPage.loadedAt = performance.now();
+    quavisPage.state = 'running';
+  },
+  onAbort(what) {
+    quavisPage.fail(String(what));
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
