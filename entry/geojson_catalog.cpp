@@ -27,16 +27,22 @@ std::optional<float> NumberText(od::value& v) {
   return ParseDecimal<float>(raw);
 }
 
-bool IsNull(od::value& v) {
+// The reader parses as it goes: a call that meets broken JSON ends the
+// document (is_alive() turns false), and a call after that would read freed
+// state. So after every call that may fail, the next one waits for that check.
+
+// Null, and the document still alive.
+bool IsNull(od::value& v, od::document& doc) {
   bool null = false;
-  return !v.is_null().get(null) && null;
+  return !v.is_null().get(null) && null && doc.is_alive();
 }
 
-std::optional<UtcMinute> Time(od::object& properties) {
+std::optional<UtcMinute> Time(od::object& properties, od::document& doc) {
   od::value v;
   if (properties.find_field_unordered("time").get(v)) return std::nullopt;
   int64_t ms;
   if (!v.get_int64().get(ms)) return FromUnixMilliseconds(ms);
+  if (!doc.is_alive()) return std::nullopt;
   double fractional;
   if (v.get_double().get(fractional) || !std::isfinite(fractional) || std::abs(fractional) > 1e15) {
     return std::nullopt;
@@ -45,7 +51,7 @@ std::optional<UtcMinute> Time(od::object& properties) {
 }
 
 // Longitude and latitude, the first two coordinates of the Point.
-bool Position(od::value& geometry, CatalogEvent& event) {
+bool Position(od::value& geometry, od::document& doc, CatalogEvent& event) {
   od::array coordinates;
   if (geometry.find_field_unordered("coordinates").get_array().get(coordinates)) return false;
   std::optional<float> lon_lat[2];
@@ -54,6 +60,7 @@ bool Position(od::value& geometry, CatalogEvent& event) {
     od::value v;
     if (item.get(v)) return false;
     if (i < 2) lon_lat[i] = NumberText(v);
+    if (!doc.is_alive()) return false;
     if (++i == 2) break;
   }
   if (!lon_lat[0] || !lon_lat[1] || !IsPosition(*lon_lat[1], *lon_lat[0])) return false;
@@ -62,32 +69,40 @@ bool Position(od::value& geometry, CatalogEvent& event) {
   return true;
 }
 
-// The event of one feature: nothing with the reason it was left out.
-std::optional<CatalogEvent> ReadFeature(od::value& item, Skip* reason) {
+// The event of one feature: nothing with the reason it was left out (the
+// caller then asks whether the document is still alive).
+std::optional<CatalogEvent> ReadFeature(od::value& item, od::document& doc, Skip* reason) {
   *reason = Skip::kUnreadable;
   od::object feature;
   if (item.get_object().get(feature)) return std::nullopt;
   od::value geometry;
-  if (feature.find_field_unordered("geometry").get(geometry) || IsNull(geometry)) {
+  const bool no_geometry = feature.find_field_unordered("geometry").get(geometry);
+  if (!doc.is_alive()) return std::nullopt;
+  if (no_geometry || IsNull(geometry, doc)) {
     *reason = Skip::kNoOrigin;
     return std::nullopt;
   }
   CatalogEvent event{};
-  if (!Position(geometry, event)) return std::nullopt;
+  if (!doc.is_alive() || !Position(geometry, doc, event)) return std::nullopt;
   od::object properties;
   if (feature.find_field_unordered("properties").get_object().get(properties)) return std::nullopt;
-  const auto time = Time(properties);
+  const auto time = Time(properties, doc);
   if (!time) return std::nullopt;
   event.time = *time;
   od::value mag;
-  if (!properties.find_field_unordered("mag").get(mag) && !IsNull(mag)) {
+  const bool no_mag = properties.find_field_unordered("mag").get(mag);
+  if (!doc.is_alive()) return std::nullopt;
+  if (!no_mag && !IsNull(mag, doc)) {
+    if (!doc.is_alive()) return std::nullopt;
     event.magnitude = NumberText(mag);
     if (!event.magnitude) return std::nullopt;
   }
-  std::string_view type;
   od::value type_value;
-  if (!properties.find_field_unordered("type").get(type_value) && !IsNull(type_value)) {
-    if (type_value.get_string().get(type)) return std::nullopt;
+  const bool no_type = properties.find_field_unordered("type").get(type_value);
+  if (!doc.is_alive()) return std::nullopt;
+  if (!no_type && !IsNull(type_value, doc)) {
+    std::string_view type;
+    if (!doc.is_alive() || type_value.get_string().get(type)) return std::nullopt;
     event.earthquake = IsEarthquakeType(type);
   }
   return event;
@@ -137,7 +152,12 @@ ReadEnd ReadGeoJson(const std::filesystem::path& file, CatalogSink& sink, std::s
       return ReadEnd::kBroken;
     }
     Skip reason;
-    if (const auto event = ReadFeature(item, &reason)) {
+    const auto event = ReadFeature(item, doc, &reason);
+    if (!doc.is_alive()) {
+      *error = "feature " + std::to_string(number) + ": broken JSON";
+      return ReadEnd::kBroken;
+    }
+    if (event) {
       if (!sink.Take(number, *event)) return ReadEnd::kStopped;
     } else {
       sink.Skipped(number, reason);

@@ -191,6 +191,7 @@ class QuakeMlReader {
   }
 
   void Start(std::string_view name, const XML_Char** attributes) {
+    if (end_) return;
     const size_t bar = name.rfind(kNamespaceSeparator);
     const std::string_view local = bar == std::string_view::npos ? name : name.substr(bar + 1);
     const Tag parent = stack_.empty() ? Tag::kOther : stack_.back();
@@ -236,7 +237,7 @@ class QuakeMlReader {
   // white space up to the bound; anything but white space past the bound
   // makes it too long, so a value never reads as a cut part of itself.
   void Text(std::string_view text) {
-    if (stack_.empty()) return;
+    if (end_ || stack_.empty()) return;
     const Tag tag = stack_.back();
     if (tag != Tag::kValue && tag != Tag::kType && tag != Tag::kPreferredOrigin &&
         tag != Tag::kPreferredMagnitude) {
@@ -251,6 +252,9 @@ class QuakeMlReader {
   }
 
   void End() {
+    // A stopped parser still ends the element it stopped in, which may be
+    // a root that was never taken.
+    if (end_ || stack_.empty()) return;
     const Tag tag = stack_.back();
     stack_.pop_back();
     const Tag parent = stack_.empty() ? Tag::kOther : stack_.back();

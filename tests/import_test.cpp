@@ -197,6 +197,7 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
       {"feed.rss", "<?xml version=\"1.0\"?><rss><channel/></rss>", 2,
        "not a catalog (XML with root element rss)"},
       {"page.html", "<html><body>Not found</body></html>", 2, "root element html"},
+      {"empty.xml", "<?xml version=\"1.0\"?>\n<quakem/>", 2, "root element quakem"},
       {"one.geojson", R"({"type":"Feature","properties":{},"geometry":null})", 2,
        "not a GeoJSON FeatureCollection"},
       {"list.json", "[1, 2, 3]", 2, "no column \"time\""},
@@ -226,7 +227,8 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
 
 // XML or JSON that does not parse is a broken file of its kind: it fails
 // with where it broke. The XML reader streams, so the events before the
-// break are written; the JSON reader checks the whole file first.
+// break are written; the JSON reader finds a file cut short before its
+// first feature.
 TEST(ImportTest, BrokenFileFailsAndSaysWhere) {
   const std::string xml = ReadBytes(Fixture("hector-mine.xml"));
   const std::string json = ReadBytes(Fixture("hector-mine.geojson"));
@@ -254,6 +256,35 @@ TEST(ImportTest, BrokenFileFailsAndSaysWhere) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), c.october) << c.name;
   }
+}
+
+// JSON is parsed as it is read: broken inside a feature, it ends there, with
+// the features before it written, as a broken XML file does.
+TEST(ImportTest, JsonBrokenInsideAFeatureEndsThere) {
+  ScratchDir home;
+  std::string json = ReadBytes(Fixture("hector-mine.geojson"));
+  const std::string seventh = "\"type\":\"earthquake\",\"time\":941414399999";
+  ASSERT_NE(json.find(seventh), std::string::npos);
+  json.replace(json.find(seventh), seventh.size(),
+               "\"type\":\"earthquake\"7,\"time\":941414399999");
+  WriteBytes(home / "broken.geojson", json);
+  const auto r = Seisin(
+      {"--import", (home / "broken.geojson").string(), "--home", home.path().string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("broken.geojson: feature 7: broken JSON"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 events imported\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
+            "16,0946, 7.1 -116.271  34.594 \r\n16,1003, 5.8 -116.3  34.65 \r\n");
+  // Met while looking for another field: nothing is read after it.
+  ScratchDir other;
+  WriteBytes(other / "broken.geojson",
+             R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+             R"({"mag":4.1,"time":880134408260,"type":"earthquake"7},"geometry":)"
+             R"({"type":"Point","coordinates":[-116.271,34.594]}}]})");
+  const auto second = Seisin(
+      {"--import", (other / "broken.geojson").string(), "--home", other.path().string()}, other);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("feature 1: broken JSON"), std::string::npos) << second.err;
 }
 
 TEST(ImportTest, ADirectoryIsCalledOne) {
