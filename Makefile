@@ -20,7 +20,7 @@ WEB_PACKAGES = cmake make emscripten nodejs node-acorn
 WEB_TEST_PACKAGES = chromium
 WEB_TEST_MODULES = tests/web/node_modules
 
-.PHONY: all deps npm-deps web-deps web-test-deps build run test test-sanitize bench verify web serve clean
+.PHONY: all deps npm-deps web-deps web-test-deps build run test test-sanitize bench bench-web verify web serve clean
 
 all: build
 
@@ -83,14 +83,15 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The page: a static folder (index.html, the JS, the wasm and the data).
+# The page: the static folder $(WEB_BUILD)/page (index.html, the JS, the
+# wasm and the data), which any web server can host.
 web: web-deps
 	@test -f $(WEB_BUILD)/CMakeCache.txt || \
 	  emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
-	node web/serve.mjs $(WEB_BUILD) $(PORT)
+	node web/serve.mjs $(WEB_BUILD)/page $(PORT)
 
 # The numeric print form against the general decimal conversion for every
 # single-precision value (a few minutes).
@@ -100,6 +101,10 @@ verify: build
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
+
+# The page in headless chromium: load to the menu, ALL played nonstop.
+bench-web: web web-test-deps
+	node bench/web_bench.mjs $(WEB_BUILD)/page
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "common/keyscript.h"
 #include "common/raster.h"
 
@@ -36,6 +38,9 @@ WebBackend::WebBackend(std::vector<KeyEvent> script, std::function<void()> befor
       rgba_(static_cast<size_t>(Frame::kWidth) * Frame::kHeight) {}
 
 void WebBackend::Present(const Frame& frame) {
+  // Pauses show the screen again and again; the canvas keeps what it has.
+  if (std::equal(frame.pixels.begin(), frame.pixels.end(), shown_.begin(), shown_.end())) return;
+  shown_.assign(frame.pixels.begin(), frame.pixels.end());
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[static_cast<size_t>(i)]);
   for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[frame.pixels[i] & 15];
@@ -45,7 +50,7 @@ void WebBackend::Present(const Frame& frame) {
 // The page never runs out of input: a person can always type.
 InputEvent WebBackend::NextKey(double timeout_s) {
   if (next_ < script_.size()) return InputEvent::Key(script_[next_++]);
-  if (before_wait_ && timeout_s != 0) before_wait_();
+  if (before_wait_ && timeout_s < 0) before_wait_();
   const int code = PageWaitKey(timeout_s < 0 ? -1.0 : timeout_s * 1000);
   if (code < 0) return InputEvent::Timeout();
   if (code == kModifierOnly) return InputEvent::Key({0, true});
@@ -57,6 +62,12 @@ double WebBackend::Now() { return emscripten_get_now() / 1000; }
 void WebBackend::Tone() { PageTone(); }
 
 std::string WebBackend::RemainingScript() const { return EncodeKeyScript(script_, next_); }
+
+bool WebBackend::DropScript() {
+  const bool dropped = Scripted();
+  next_ = script_.size();
+  return dropped;
+}
 
 void ShowPageNotice(const std::string& text) { PageNotice(text.c_str()); }
 

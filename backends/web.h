@@ -14,7 +14,8 @@ namespace quavis {
 // come first, as on the headless backend; then the page waits for a person.
 class WebBackend : public Backend {
  public:
-  // before_wait runs whenever the program is about to wait for a person.
+  // before_wait runs whenever the program is about to wait for a person
+  // without a time limit.
   WebBackend(std::vector<KeyEvent> script, std::function<void()> before_wait);
 
   void Present(const Frame& frame) override;
@@ -23,11 +24,14 @@ class WebBackend : public Backend {
   void Tone() override;
   std::string RemainingScript() const override;
   bool Scripted() const override { return next_ < script_.size(); }
+  // Forgets the script's keys not yet read; true if there were any.
+  bool DropScript();
 
  private:
   std::vector<KeyEvent> script_;
   size_t next_ = 0;
   std::function<void()> before_wait_;
+  std::vector<uint8_t> shown_;  // the colour numbers on the canvas
   std::vector<uint32_t> rgba_;
 };
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/raster.h"
+#include "common/palette.h"
 
 extern char** environ;
 

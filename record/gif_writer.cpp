@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/raster.h"
+#include "common/palette.h"
 
 namespace quavis {
 

@@ -148,12 +148,6 @@ double Recording::seconds() const {
   return timing_ ? static_cast<double>(timing_->intervals_written()) / options_.fps : 0;
 }
 
-std::string Recording::SinkError() const {
-  if (sinks_->gif) return sinks_->gif->error();
-  if (sinks_->video) return sinks_->video->error();
-  return sinks_->png->error();
-}
-
 bool Recording::Finish(double t, std::string* error) {
   if (finished_) return true;
   finished_ = true;
@@ -166,7 +160,7 @@ bool Recording::Finish(double t, std::string* error) {
     why = sinks_->png->error();
     ok = why.empty();
   }
-  if (!ok && error) *error = why.empty() ? SinkError() : why;
+  if (!ok && error) *error = why;
   return ok;
 }
 

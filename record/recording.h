@@ -43,7 +43,6 @@ class Recording {
 
  private:
   explicit Recording(const RecordOptions& options);
-  std::string SinkError() const;
 
   struct Sinks;
   RecordOptions options_;

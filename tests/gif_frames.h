@@ -16,6 +16,7 @@ struct GifFrames {
   std::vector<int> delays;                    // centiseconds
   std::optional<int> loop_count;              // from the NETSCAPE block
   int full_frames = 0;                        // frames that cover the screen
+  std::vector<uint32_t> palette;              // the global colour map, 0xRRGGBB
 };
 
 inline std::optional<GifFrames> DecodeGif(const std::string& path, std::string* error) {
@@ -33,6 +34,12 @@ inline std::optional<GifFrames> DecodeGif(const std::string& path, std::string* 
   GifFrames out;
   out.width = gif->SWidth;
   out.height = gif->SHeight;
+  if (const ColorMapObject* map = gif->SColorMap) {
+    for (int i = 0; i < map->ColorCount; ++i) {
+      const GifColorType& c = map->Colors[i];
+      out.palette.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
+    }
+  }
   std::vector<uint8_t> screen(static_cast<size_t>(out.width) * out.height, 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];

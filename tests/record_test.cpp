@@ -14,7 +14,7 @@
 
 #include "backends/recorder.h"
 #include "common/eventfile.h"
-#include "common/raster.h"
+#include "common/palette.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/frame_timing.h"
 #include "record/gif_writer.h"
@@ -182,6 +182,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   ASSERT_TRUE(frames) << error;
   EXPECT_EQ(frames->width, 640);
   EXPECT_EQ(frames->height, 480);
+  EXPECT_EQ(frames->palette, std::vector<uint32_t>(kPalette.begin(), kPalette.end()));
   EXPECT_EQ(frames->delays, (std::vector<int>{100, 200, 100, 10}));
   EXPECT_EQ(frames->loop_count, 0) << "loops for ever by default";
   EXPECT_EQ(frames->full_frames, 1) << "later frames are the changed rectangles";
@@ -305,6 +306,27 @@ TEST_F(RecordedRun, PngSequenceHasAFileForEachFrameInterval) {
   // One second of the first event, then the class-5 event.
   EXPECT_EQ(ReadBytes(dir / "000009.png"), ReadBytes(dir / "000000.png"));
   EXPECT_NE(ReadBytes(dir / "000010.png"), ReadBytes(dir / "000009.png"));
+}
+
+// EQ hands over to seisin: the GIF is complete at that point, ends on the
+// viewer's last screen, and neither seisin nor the viewer it starts again
+// records or writes over it.
+TEST_F(RecordedRun, TheRecordingEndsAtTheHandOver) {
+  const fs::path gif = out / "menu.gif", txt = out / "round.txt";
+  const CommandResult r = RunCommand(
+      {(BinaryDir() / "quavis").string(), "--headless", "--home", (SourceDir() / "data").string(),
+       "--keys", "EQq\\rYAC", "--record", gif.string(), "--text", txt.string()},
+      out.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(txt).substr(0, 12), "(C)TY (S)QS ") << "the second viewer ran";
+  std::string error;
+  const auto frames = DecodeGif(gif.string(), &error);
+  ASSERT_TRUE(frames) << error;
+  Session menu("EQ");
+  menu.Run();
+  ASSERT_EQ(menu.replaced_by.empty(), false);
+  const auto shown = menu.con.frame().pixels;
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), frames->screens.back().begin()));
 }
 
 // With stderr on a terminal, a line that counts up and says how far the

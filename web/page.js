@@ -22,8 +22,11 @@ const quavisPage = (() => {
     pauseCount: 0,
     tones: 0,
     syncing: 0,
-    loadedAt: 0,
-    firstScreenAt: 0,
+
+    // True once a key has opened the page's audio.
+    get sounding() {
+      return audio !== null;
+    },
 
     notice(text) {
       status.classList.remove('error');
@@ -33,17 +36,13 @@ const quavisPage = (() => {
     fail(text) {
       page.state = 'failed';
       status.classList.add('error');
-      status.textContent = 'The page could not start: ' + text;
+      status.textContent = (started ? 'The program stopped: ' : 'The page could not start: ') + text;
     },
 
     show(rgba, width, height) {
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
-      if (!started) {
-        started = true;
-        page.firstScreenAt = performance.now();
-        page.notice('');
-      }
+      started = true;
     },
 
     // Resolves with the next key, or -1 once timeoutMs have passed
@@ -158,12 +157,8 @@ const quavisPage = (() => {
     canvas.focus();
   });
 
-  window.addEventListener('error', (e) => {
-    page.fail((started ? 'the program stopped: ' : '') + (e.message || 'an error'));
-  });
-  window.addEventListener('unhandledrejection', (e) => {
-    page.fail('the program stopped: ' + e.reason);
-  });
+  window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
+  window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));
   return page;
 })();
 
@@ -184,8 +179,8 @@ var Module = {
     if (text && quavisPage.state === 'loading') quavisPage.notice(text);
   },
   onRuntimeInitialized() {
-    quavisPage.loadedAt = performance.now();
     quavisPage.state = 'running';
+    quavisPage.notice('');
   },
   onAbort(what) {
     quavisPage.fail(String(what));

@@ -38,6 +38,7 @@ int PageHost::Start(const std::string& program, std::unique_ptr<Backend> backend
       return end.status;
     } catch (const ProgramReplace& replace) {
       next = replace.program;
+      if (next == "seisin" && entering_) entering_();
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "common/host.h"
@@ -12,7 +13,10 @@ namespace quavis::web {
 // screen.
 class PageHost final : public Host {
  public:
-  explicit PageHost(std::filesystem::path home) : home_(std::move(home)) {}
+  // entering runs when the viewer hands over to the entry program, before it
+  // starts.
+  PageHost(std::filesystem::path home, std::function<void()> entering)
+      : home_(std::move(home)), entering_(std::move(entering)) {}
 
   const std::filesystem::path& Home() const override { return home_; }
   // The two programs' names; any other executable does not exist here.
@@ -27,6 +31,7 @@ class PageHost final : public Host {
  private:
   std::filesystem::path home_;
   std::unique_ptr<Backend> backend_;
+  std::function<void()> entering_;
 };
 
 }  // namespace quavis::web

@@ -17,9 +17,18 @@ int main(int argc, char** argv) {
     keys.emplace();
   }
   quavis::web::OpenHome();
-  quavis::web::PageHost host(quavis::web::kHome);
-  std::unique_ptr<quavis::Backend> backend = std::make_unique<quavis::WebBackend>(
-      std::move(*keys), [] { quavis::web::SaveChangedFiles(); });
+  auto web = std::make_unique<quavis::WebBackend>(std::move(*keys),
+                                                  [] { quavis::web::SaveChangedFiles(); });
+  // A link may open a view or start a playback, but it cannot write into
+  // the files kept in this browser: the entry program takes only the keys a
+  // person types.
+  quavis::WebBackend& page = *web;
+  quavis::web::PageHost host(quavis::web::kHome, [&page] {
+    if (page.DropScript())
+      quavis::ShowPageNotice(
+          "The keys in the address stop here: the entry program takes only the keys you type.");
+  });
+  std::unique_ptr<quavis::Backend> backend = std::move(web);
   for (;;) {
     host.Start("quavis", std::move(backend));
     backend = host.ReleaseBackend();

@@ -18,7 +18,7 @@ export async function launch() {
     headless: true,
     // The sandbox needs a user namespace, which a CI container running as
     // root does not give; the page is our own.
-    args: ['--no-sandbox', '--mute-audio'],
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--mute-audio'],
   });
 }
 
@@ -50,6 +50,25 @@ export async function waitIdle(page, after, timeout = 120000) {
   if (state === 'failed') {
     throw new Error('page failed: ' + await page.$eval('#status', (e) => e.textContent));
   }
+}
+
+// Types a key script (\r and \\ the only escapes) on the page's keyboard, as a
+// person would, and waits until the program has read it all and waits again.
+export async function typeKeys(page, keys, timeout = 120000) {
+  for (let i = 0; i < keys.length; i++) {
+    if (keys[i] !== '\\') {
+      await page.keyboard.press(keys[i]);
+    } else if (keys[++i] === 'r') {
+      await page.keyboard.press('Enter');
+    } else if (keys[i] === '\\') {
+      await page.keyboard.press('\\');
+    } else {
+      throw new Error(`typeKeys: no key for \\${keys[i]}`);
+    }
+  }
+  // A key handed to a waiting program makes it run at once, so idle now
+  // means every key has been read.
+  await waitIdle(page, -1, timeout);
 }
 
 // The canvas as RGB triples.
@@ -148,7 +167,8 @@ export async function run(checks) {
     }
   }
   console.log(failed ? `${failed} of ${checks.length} failed` : `all ${checks.length} passed`);
-  process.exitCode = failed ? 1 : 0;
+  // Several runs in one process: one failed run fails the process.
+  if (failed) process.exitCode = 1;
 }
 
 export function args() {

@@ -26,9 +26,13 @@ uint64_t Next() {
 
 int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 
+// Both ways to the print form: the direct one for the magnitudes data
+// files hold, and the one by decimal conversion that takes the rest.
 void Form(float v) {
-  std::printf("F %08" PRIx32 " [%s]\n", std::bit_cast<uint32_t>(v),
-              quavis::FormatNumber(v).c_str());
+  char by_conversion[quavis::kNumberFormMax];
+  const size_t n = quavis::FormatNumberByConversion(v, by_conversion);
+  std::printf("F %08" PRIx32 " [%s] [%.*s]\n", std::bit_cast<uint32_t>(v),
+              quavis::FormatNumber(v).c_str(), static_cast<int>(n), by_conversion);
 }
 
 void Parse(const std::string& s) {

@@ -1,19 +1,20 @@
 // The page in a real headless browser, against the native headless program.
-//   node page_test.mjs GROUP --web BUILD_WEB --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry
+//   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
+// GROUP: numform | screens | pause | entry | page
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
   args, canvasPixels, copyDir, differences, launch, nativeScreen, openAt, run, scratchDir, serve,
-  virtualClock,
+  typeKeys, virtualClock, waitIdle,
 } from './harness.mjs';
 
 const opt = args();
 
 // The screens of the two builds for the same key script (key-script
-// notation, as --keys takes it).
+// notation, as --keys takes it); a third item is typed on the page after the
+// address's keys (the entry program takes no keys from the address).
 const kScreens = [
   ['the menu', ''],
   ['all of California', 'AC'],
@@ -24,8 +25,9 @@ const kScreens = [
   ['a zoom, then the grid', 'ACZ122.6\\r38.2\\r121.7\\r37.3\\rG'],
   ['a point and a circle', 'ACP118.225\\r34.125\\r.5\\r'],
   ['a nonstop playback of JUN92 over LN', 'LNEFJUN92\\r'],
+  ['ALL played nonstop (the months read as they come: no threads)', 'ACEFALL\\r'],
   ['a refused month, asked again', 'ACEFJUNE\\r'],
-  ['the entry program and back, in process', 'EQq\\rYAC'],
+  ['the entry program and back, in process', 'EQ', 'q\\rYAC'],
 ];
 
 async function withPage(body, { virtual = true } = {}) {
@@ -45,13 +47,16 @@ async function withPage(body, { virtual = true } = {}) {
 async function screens() {
   const scratch = scratchDir('screens');
   await withPage(async (page, url) => {
-    await run(kScreens.map(([name, keys]) => [name, async () => {
-      const native = nativeScreen(opt.bin, opt.data, keys, scratch);
+    await run(kScreens.map(([name, keys, typed = '']) => [name, async () => {
+      const native = nativeScreen(opt.bin, opt.data, keys + typed, scratch);
       await openAt(page, url, keys);
+      if (typed) await typeKeys(page, typed);
       const diff = differences(await canvasPixels(page), native);
       assert.equal(diff, null, diff);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), '');
     }]));
   });
+  fs.rmSync(scratch, { recursive: true, force: true });
 }
 
 // A key during a pause ends it: speed 5 waits 5 s after each event.
@@ -59,6 +64,7 @@ async function pause() {
   await withPage(async (page, url) => {
     await run([
       ['a lone Shift', 'Shift'],
+      ['a lone Alt', 'Alt'],
       ['a letter', 'x'],
       ['Enter', 'Enter'],
     ].map(([name, key]) => [`${name} ends a 5 s pause`, async () => {
@@ -79,25 +85,37 @@ async function pause() {
   }, { virtual: false });
 }
 
-// EQ, one event entered into a month file, Y, the month played back; then
-// the file is still there after a reload.
+// A link that would enter an event enters nothing: the entry program waits
+// for a person. Then a person enters one, Y, the month played back; the
+// file is still there after a reload.
 async function entry() {
   const scratch = scratchDir('entry');
   const home = copyDir(opt.data, path.join(scratch, 'home'));
   const event = '01\\r1300\\r4.5\\r117\\r0\\r0\\r34\\r30\\r0\\r';
-  const enter = `EQC:\\\\QUAVIS\\\\EQJAN96\\r${event}99\\rY`;
+  const enter = `C:\\\\QUAVIS\\\\EQJAN96\\r${event}99\\rY`;
   const play = 'ACEFJAN96\\r';
   const pristine = nativeScreen(opt.bin, opt.data, play, scratch);
-  const entered = nativeScreen(opt.bin, home, enter + play, scratch);
+  const asking = nativeScreen(opt.bin, opt.data, 'EQ', scratch);
+  const entered = nativeScreen(opt.bin, home, 'EQ' + enter + play, scratch);
   const replayed = nativeScreen(opt.bin, home, play, scratch);
+  const stored = (page) => page.evaluate(() =>
+    Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
   await withPage(async (page, url) => {
     await run([
       ['the native event is on the native screen', async () => {
         assert.notEqual(differences(entered, pristine), null);
         assert.equal(differences(replayed, entered), null);
       }],
-      ['EQ, an event, Y: it appears in the playback', async () => {
-        await openAt(page, url, enter + play);
+      ['a link with EQ, an event and Y stores nothing and waits at the first question', async () => {
+        await openAt(page, url, 'EQ' + enter + play);
+        await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
+        assert.deepEqual(await stored(page), []);
+        const diff = differences(await canvasPixels(page), asking);
+        assert.equal(diff, null, diff);
+        assert.match(await page.$eval('#status', (e) => e.textContent), /keys in the address stop here/);
+      }],
+      ['then a person types the event, Y: it appears in the playback', async () => {
+        await typeKeys(page, enter + play);
         const diff = differences(await canvasPixels(page), entered);
         assert.equal(diff, null, diff);
         await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
@@ -106,6 +124,9 @@ async function entry() {
         await openAt(page, url, play);
         const diff = differences(await canvasPixels(page), replayed);
         assert.equal(diff, null, diff);
+      }],
+      ['the browser keeps that file alone; the bundle stays underneath', async () => {
+        assert.deepEqual(await stored(page), ['EQJAN96.DAT']);
       }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
@@ -117,6 +138,125 @@ async function entry() {
       }],
     ]);
   });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+// The page around the canvas.
+async function pageItself() {
+  const scratch = scratchDir('page');
+  const menu = nativeScreen(opt.bin, opt.data, '', scratch);
+  await withPage(async (page, url) => {
+    await page.setViewport({ width: 1400, height: 1100 });
+    await run([
+      ['focus on the canvas, scaled by a whole factor, crisp, with its caption', async () => {
+        await openAt(page, url, '');
+        const look = await page.evaluate(() => {
+          const c = document.getElementById('canvas');
+          return {
+            focus: document.activeElement === c, width: c.style.width, height: c.style.height,
+            rendering: getComputedStyle(c).imageRendering,
+            caption: document.getElementById('caption').textContent,
+            captionLines: Math.round(document.getElementById('caption').offsetHeight /
+              parseFloat(getComputedStyle(document.getElementById('caption')).lineHeight)),
+            link: document.querySelector('#caption a').getAttribute('href'),
+          };
+        });
+        assert.equal(look.focus, true);
+        assert.equal(look.width, '1280px');
+        assert.equal(look.height, '960px');
+        assert.equal(look.rendering, 'pixelated');
+        assert.match(look.caption, /e\.g\. AC/);
+        assert.equal(look.captionLines, 1);
+        assert.match(look.link, /^README\.md/);
+      }],
+      ['Save PNG saves the screen on the canvas', async () => {
+        const downloads = path.join(scratch, 'downloads');
+        fs.mkdirSync(downloads);
+        const cdp = await page.createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+        await openAt(page, url, 'ACF');
+        await page.click('#save');
+        const file = path.join(downloads, 'quavis.png');
+        for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+        const png = fs.readFileSync(file).toString('base64');
+        // The browser reads the file back; its pixels are the canvas's.
+        const same = await page.evaluate(async (data) => {
+          const img = new Image();
+          img.src = 'data:image/png;base64,' + data;
+          await img.decode();
+          const c = document.createElement('canvas');
+          c.width = img.width;
+          c.height = img.height;
+          const x = c.getContext('2d');
+          x.drawImage(img, 0, 0);
+          const saved = x.getImageData(0, 0, c.width, c.height).data;
+          const shown = document.getElementById('canvas').getContext('2d')
+            .getImageData(0, 0, 640, 480).data;
+          return img.width === 640 && img.height === 480 && saved.every((v, i) => v === shown[i]);
+        }, png);
+        assert.equal(same, true);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+      }],
+      ['a tone for each beep of the playback, sounding after the first key', async () => {
+        // Class 5 beeps twice, classes 6 to 8 once for each ring drawn and
+        // once for each ring taken back.
+        const lines = fs.readFileSync(path.join(opt.data, 'EQJUN92.DAT'), 'latin1').split('\n');
+        let beeps = 0;
+        for (const line of lines) {
+          const m = Number((line.split(',')[2] || '').trim().split(/\s+/)[0]);
+          if (m >= 5 && m < 6) beeps += 2;
+          else if (m >= 6 && m < 9) beeps += 8;
+        }
+        assert.ok(beeps > 0);
+        await openAt(page, url, 'LNEFJUN92\\r');
+        assert.equal(await page.evaluate(() => quavisPage.tones), beeps);
+        // Browsers allow sound only after a gesture: silent until a key.
+        assert.equal(await page.evaluate(() => quavisPage.sounding), false);
+        await page.keyboard.press('Shift');
+        assert.equal(await page.evaluate(() => quavisPage.sounding), true);
+      }],
+      ['a key script the page cannot read: a notice, and the menu', async () => {
+        await openAt(page, url, 'AC\\q');
+        assert.match(await page.$eval('#status', (e) => e.textContent), /keys in the address: .*\\q/);
+        const diff = differences(await canvasPixels(page), menu);
+        assert.equal(diff, null, diff);
+      }],
+      ['after QQ the page says so, and a key starts the viewer again', async () => {
+        await openAt(page, url, 'QQ');
+        assert.match(await page.$eval('#status', (e) => e.textContent), /ended/);
+        const idle = await page.evaluate(() => quavisPage.idleCount);
+        await page.keyboard.press('x');
+        await waitIdle(page, idle);
+        const diff = differences(await canvasPixels(page), menu);
+        assert.equal(diff, null, diff);
+        assert.equal(await page.$eval('#status', (e) => e.textContent), '');
+      }],
+    ]);
+  });
+  // Without its wasm or its data the page says it cannot start, not a
+  // blank page.
+  await run(['quavis.wasm', 'quavis.data'].map((missing) => [
+    `a page without ${missing} shows an error`, async () => {
+      const broken = path.join(scratch, `without-${missing}`);
+      fs.mkdirSync(broken);
+      for (const f of fs.readdirSync(opt.web)) {
+        if (f !== missing) fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
+      }
+      const { server, url } = await serve(broken);
+      const browser = await launch();
+      try {
+        const page = await browser.newPage();
+        await page.goto(url);
+        await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
+        const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
+        assert.match(status[0], /could not start/);
+        assert.equal(status[1], 'error');
+      } finally {
+        await browser.close();
+        server.close();
+      }
+    }]));
+  fs.rmSync(scratch, { recursive: true, force: true });
 }
 
 // The number forms of the web build over a million values against the
@@ -125,7 +265,7 @@ async function numform() {
   await run([['a million number forms and parses equal the native ones', async () => {
     const native = spawnSync(path.join(opt.bin, 'numform_dump'), { maxBuffer: 1 << 28 });
     const web = spawnSync(process.execPath,
-      ['--no-experimental-fetch', path.join(opt.web, 'numform_dump.js')], { maxBuffer: 1 << 28 });
+      ['--no-experimental-fetch', path.join(opt.web, '..', 'numform_dump.js')], { maxBuffer: 1 << 28 });
     assert.equal(native.status, 0);
     assert.equal(web.status, 0, String(web.stderr));
     const a = native.stdout.toString().split('\n');
@@ -137,6 +277,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform };
+const groups = { screens, pause, entry, numform, page: pageItself };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

@@ -25,6 +25,7 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
 #endif
 
 #if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -57,7 +58,8 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
                                     chars_format = chars_format::general) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const char* p = first;
-  if (p != last && *p == '-') ++p;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
   auto word = [&](const char* w) {
     const size_t n = strlen(w);
     if (static_cast<size_t>(last - p) < n) return false;
@@ -67,25 +69,50 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
     return true;
   };
   bool numeric = false, nonzero = false;
+  long digits_value = 0;  // the digits as a whole number; -1 once beyond 2^24
+  long exponent = 0;      // of ten, to multiply digits_value by
   if (word("infinity")) {
     p += 8;
   } else if (word("inf") || word("nan")) {
     p += 3;
   } else {
     size_t digits = 0;
-    for (; p != last && digit(*p); ++p, ++digits) nonzero |= *p != '0';
+    auto take = [&](char c) {
+      nonzero |= c != '0';
+      if (digits_value >= 0) {
+        digits_value = digits_value * 10 + (c - '0');
+        if (digits_value > (1L << 24)) digits_value = -1;
+      }
+    };
+    for (; p != last && digit(*p); ++p, ++digits) take(*p);
     if (p != last && *p == '.') {
-      for (++p; p != last && digit(*p); ++p, ++digits) nonzero |= *p != '0';
+      for (++p; p != last && digit(*p); ++p, ++digits, --exponent) take(*p);
     }
     if (digits == 0) return {first, errc::invalid_argument};
     numeric = true;
     if (p != last && (*p == 'e' || *p == 'E')) {
       const char* q = p + 1;
+      const bool down = q != last && *q == '-';
       if (q != last && (*q == '+' || *q == '-')) ++q;
       if (q != last && digit(*q)) {
-        while (q != last && digit(*q)) ++q;
+        long e = 0;
+        for (; q != last && digit(*q); ++q) e = std::min(e * 10 + (*q - '0'), 100000L);
+        exponent += down ? -e : e;
         p = q;
       }
+    }
+  }
+  // Most texts have few digits: digits and a power of ten that are both
+  // exact in a float give the correctly rounded value in one division or
+  // product (musl's strtof works in software long double).
+  if (numeric && digits_value >= 0) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (exponent >= -10 && exponent <= 10) {
+      const float m = static_cast<float>(digits_value);
+      const float v = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+      value = negative ? -v : v;
+      return {p, errc()};
     }
   }
   char small[64];
