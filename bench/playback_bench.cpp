@@ -74,10 +74,9 @@ const ScratchHome* ImportedHome() {
   static bool made = false;
   if (!std::exchange(made, true) && !g_catalog.empty()) {
     const ScratchHome* h = &home.emplace();
-    std::string error;
-    const auto report = ImportCatalog(h->path(), g_catalog, std::nullopt, &error);
-    if (!report) {
-      std::cerr << "import failed: " << error << "\n";
+    const auto result = ImportCatalog(h->path(), g_catalog, std::nullopt);
+    if (result.failure != ImportResult::Failure::kNone) {
+      std::cerr << "import failed: " << result.error << "\n";
       std::exit(1);
     }
   }

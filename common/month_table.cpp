@@ -70,6 +70,11 @@ bool Matches(std::string_view reply, std::string_view code) {
   return true;
 }
 
+constexpr std::array<std::string_view, 12> kMonthNames = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 std::span<const Month> MonthTable() { return kMonths; }
@@ -86,6 +91,32 @@ std::optional<int> FindMonth(int year, int month) {
   const int index = (year - 1992) * 12 + (month - 1);
   if (month < 1 || month > 12 || index < 0 || index >= kMonthCount) return std::nullopt;
   return index;
+}
+
+std::optional<MonthCode> ParseMonthCode(std::string_view reply) {
+  if (reply.size() != 5 || !IsDigit(reply[3]) || !IsDigit(reply[4])) return std::nullopt;
+  for (size_t i = 0; i < kMonthNames.size(); ++i) {
+    if (Matches(reply.substr(0, 3), kMonthNames[i])) {
+      return MonthCode{static_cast<int>(i) + 1, (reply[3] - '0') * 10 + (reply[4] - '0')};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string MonthFileName(MonthCode code) {
+  std::string name = "EQ";
+  name += kMonthNames[static_cast<size_t>(code.month - 1)];
+  name += static_cast<char>('0' + code.yy / 10);
+  name += static_cast<char>('0' + code.yy % 10);
+  return name + ".DAT";
+}
+
+std::string MonthCaption(MonthCode code) {
+  std::string caption(kMonthNames[static_cast<size_t>(code.month - 1)]);
+  caption += ' ';
+  caption += static_cast<char>('0' + code.yy / 10);
+  caption += static_cast<char>('0' + code.yy % 10);
+  return caption;
 }
 
 }  // namespace quavis

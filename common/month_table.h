@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quavis {
@@ -33,5 +34,19 @@ std::optional<MonthChoice> ParseMonthChoice(std::string_view reply);
 
 // The row of a calendar month, if the table holds it.
 std::optional<int> FindMonth(int year, int month);
+
+// Any calendar month, as the event files name it: the month and the last
+// two digits of the year.
+struct MonthCode {
+  int month = 1;  // 1 to 12
+  int yy = 0;     // 0 to 99
+};
+
+// A code MONYY in capitals or entirely in small letters ("OCT99", "oct99"),
+// whether or not the table holds it.
+std::optional<MonthCode> ParseMonthCode(std::string_view reply);
+
+std::string MonthFileName(MonthCode code);  // "EQOCT99.DAT"
+std::string MonthCaption(MonthCode code);   // "OCT 99"
 
 }  // namespace quavis

@@ -1,393 +1,277 @@
 #include "entry/import.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <string_view>
-#include <utility>
 
 #include "common/dospath.h"
 #include "common/eventfile.h"
-#include "entry/catalog_lines.h"
+#include "entry/catalog_fields.h"
+#include "entry/catalog_format.h"
+#include "entry/csv_catalog.h"
+#include "entry/geojson_catalog.h"
+#include "entry/month_files.h"
+#include "entry/quakeml_catalog.h"
 
 namespace quavis {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Takes each event the reader finds to its month's file, or counts why not.
+class ImportSink : public CatalogSink {
+ public:
+  ImportSink(const std::filesystem::path& home, ImportReport& report,
+             std::optional<float> min_magnitude)
+      : report_(report), min_magnitude_(min_magnitude), files_(home) {}
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-// Splits one line into fields: '|' without quoting, or CSV with quotes.
-void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields) {
-  fields.clear();
-  if (separator == '|') {
-    for (size_t start = 0;;) {
-      const size_t bar = line.find('|', start);
-      fields.emplace_back(Trim(line.substr(start, bar - start)));
-      if (bar == std::string_view::npos) return;
-      start = bar + 1;
-    }
-  }
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back(Trim(field));
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  fields.emplace_back(Trim(field));
-}
-
-bool ParseInt(std::string_view s, size_t pos, size_t len, int* out) {
-  if (pos + len > s.size()) return false;
-  for (size_t i = pos; i < pos + len; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return std::from_chars(s.data() + pos, s.data() + pos + len, *out).ec == std::errc();
-}
-
-struct UtcTime {
-  int year, month, day, hour, minute;
-};
-
-// ISO 8601: YYYY-MM-DD[T ]HH:MM[:SS[.fff]][Z|+HH:MM|-HH:MM|+HHMM]; an offset
-// is taken back to UTC.
-std::optional<UtcTime> ParseTime(std::string_view s) {
-  int y, mo, d, h, mi;
-  if (!ParseInt(s, 0, 4, &y) || s.size() < 16 || s[4] != '-' || !ParseInt(s, 5, 2, &mo) ||
-      s[7] != '-' || !ParseInt(s, 8, 2, &d) || (s[10] != 'T' && s[10] != ' ') ||
-      !ParseInt(s, 11, 2, &h) || s[13] != ':' || !ParseInt(s, 14, 2, &mi)) {
-    return std::nullopt;
-  }
-  size_t k = 16;
-  if (k < s.size() && s[k] == ':') {
-    int sec;
-    if (!ParseInt(s, k + 1, 2, &sec) || sec > 60) return std::nullopt;
-    k += 3;
-    if (k < s.size() && s[k] == '.') {
-      ++k;
-      while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-    }
-  }
-  int offset_minutes = 0;
-  if (k < s.size() && (s[k] == 'Z' || s[k] == 'z')) {
-    ++k;
-  } else if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
-    const int sign = s[k] == '-' ? -1 : 1;
-    int oh, om = 0;
-    if (!ParseInt(s, k + 1, 2, &oh)) return std::nullopt;
-    k += 3;
-    if (k < s.size() && s[k] == ':') ++k;
-    if (k < s.size()) {
-      if (!ParseInt(s, k, 2, &om)) return std::nullopt;
-      k += 2;
-    }
-    offset_minutes = sign * (oh * 60 + om);
-  }
-  if (k != s.size() || h > 23 || mi > 59) return std::nullopt;
-  using namespace std::chrono;
-  const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
-                            std::chrono::day{static_cast<unsigned>(d)}};
-  if (!date.ok()) return std::nullopt;
-  const auto utc = sys_days(date) + minutes(h * 60 + mi - offset_minutes);
-  const auto utc_day = floor<days>(utc);
-  const year_month_day ud{utc_day};
-  const auto in_day = duration_cast<minutes>(utc - utc_day).count();
-  return UtcTime{static_cast<int>(ud.year()), static_cast<int>(static_cast<unsigned>(ud.month())),
-                 static_cast<int>(static_cast<unsigned>(ud.day())), static_cast<int>(in_day / 60),
-                 static_cast<int>(in_day % 60)};
-}
-
-template <typename T>
-std::optional<T> ParseDecimal(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  T value{};
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  if (!std::isfinite(value)) return std::nullopt;  // "nan", "inf"
-  return value;
-}
-
-struct Columns {
-  int time = -1, latitude = -1, longitude = -1, magnitude = -1, type = -1;
-};
-
-std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::string* missing) {
-  Columns c;
-  for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-    const std::string name = Lower(header[static_cast<size_t>(i)]);
-    if (name == "time") c.time = i;
-    if (name == "latitude") c.latitude = i;
-    if (name == "longitude") c.longitude = i;
-    if (name == "mag" || name == "magnitude") c.magnitude = i;
-    if (name == "type" || name == "eventtype") c.type = i;
-  }
-  const std::pair<int, const char*> needed[] = {
-      {c.time, "time"}, {c.latitude, "latitude"}, {c.longitude, "longitude"}, {c.magnitude, "mag"}};
-  for (const auto& [column, name] : needed) {
-    if (column < 0) {
-      *missing = name;
-      return std::nullopt;
-    }
-  }
-  return c;
-}
-
-}  // namespace
-
-std::optional<ImportReport> ImportCatalog(const std::filesystem::path& home,
-                                          const std::filesystem::path& catalog,
-                                          std::optional<float> min_magnitude, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(catalog, ec)) {
-    *error = catalog.string() + ": is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(catalog, std::ios::binary);
-  if (!in) {
-    *error = "File not found: " + catalog.string();
-    return std::nullopt;
-  }
-  CatalogLines lines(in);
-  std::string line;
-  bool too_long = false;
-  long line_number = 0;
-  // The header is the first line that is not empty.
-  while (lines.Next(line, &too_long)) {
-    ++line_number;
-    if (too_long) {
-      *error = catalog.string() + ": not a catalog (line " + std::to_string(line_number) +
-               " is too long)";
-      return std::nullopt;
-    }
-    if (line_number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!Trim(line).empty()) break;
-  }
-  if (Trim(line).empty()) {
-    *error = catalog.string() + ": empty file";
-    return std::nullopt;
-  }
-  // The FDSN text format's header starts with '#' and separates with '|'.
-  const bool fdsn_text = line.front() == '#';
-  const char separator = fdsn_text ? '|' : ',';
-  std::vector<std::string> fields;
-  SplitFields(fdsn_text ? std::string_view(line).substr(1) : std::string_view(line), separator,
-              fields);
-  std::string missing;
-  const auto cols = FindColumns(fields, &missing);
-  if (!cols) {
-    *error = catalog.string() + ": not a catalog (no column \"" + missing + "\" in line " +
-             std::to_string(line_number) + ")";
-    return std::nullopt;
-  }
-  const size_t needed = static_cast<size_t>(
-      std::max({cols->time, cols->latitude, cols->longitude, cols->magnitude}) + 1);
-
-  ImportReport report;
-  std::array<std::optional<EventWriter>, kMonthCount> writers;
-  const auto months = MonthTable();
-  while (lines.Next(line, &too_long)) {
-    ++line_number;
-    if (too_long) {
-      report.unreadable_lines.push_back(line_number);
-      continue;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (Trim(line).empty() || (fdsn_text && line.front() == '#')) continue;
-    SplitFields(line, separator, fields);
-    if (fields.size() < needed) {
-      report.unreadable_lines.push_back(line_number);
-      continue;
-    }
-    const auto time = ParseTime(fields[static_cast<size_t>(cols->time)]);
-    const auto latitude = ParseDecimal<float>(fields[static_cast<size_t>(cols->latitude)]);
-    const auto longitude = ParseDecimal<float>(fields[static_cast<size_t>(cols->longitude)]);
-    const std::string& mag_text = fields[static_cast<size_t>(cols->magnitude)];
-    const auto magnitude = ParseDecimal<float>(mag_text);
-    // Exports made with pandas write a missing magnitude as NaN.
-    const bool mag_missing = mag_text.empty() || Lower(mag_text) == "nan";
-    if (!time || !latitude || !longitude || std::abs(*latitude) > 90 ||
-        std::abs(*longitude) > 180 || (!mag_missing && !magnitude)) {
-      report.unreadable_lines.push_back(line_number);
-      continue;
-    }
-    const auto row = FindMonth(time->year, time->month);
-    if (!row) {
-      ++report.outside_table;
-      continue;
-    }
-    if (cols->type >= 0 && static_cast<size_t>(cols->type) < fields.size()) {
-      const std::string type = Lower(fields[static_cast<size_t>(cols->type)]);
-      if (!type.empty() && type != "earthquake") {
-        ++report.not_earthquake;
-        continue;
-      }
-    }
-    if (!magnitude) {
-      ++report.no_magnitude;
-      continue;
-    }
-    if (min_magnitude && *magnitude < *min_magnitude) {
-      ++report.below_floor;
-      continue;
-    }
-
-    auto& writer = writers[static_cast<size_t>(*row)];
-    const Month& month = months[static_cast<size_t>(*row)];
-    if (!writer) {
-      std::string reason;
-      writer =
-          EventWriter::Open(ResolveDosPath(home, month.file), &reason, EventWriter::Sync::kOnClose);
-      if (!writer) {
-        report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
-        break;
-      }
-      if (writer->ends_unreadable()) report.set_aside.push_back(writer->side_file().string());
+  bool Take(long number, const CatalogEvent& event) override {
+    if (!event.earthquake) return Leave(number, Skip::kNotEarthquake);
+    if (!event.magnitude) return Leave(number, Skip::kNoMagnitude);
+    if (min_magnitude_ && *event.magnitude < *min_magnitude_) {
+      return Leave(number, Skip::kBelowFloor);
     }
     char day[8], hhmm[8];
-    std::snprintf(day, sizeof day, "%02d", time->day);
-    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", time->hour, time->minute);
-    std::string reason;
-    if (!writer->Write({day, hhmm, *magnitude, *longitude, *latitude}, &reason)) {
-      report.write_error = reason + ": " + ResolveDosPath(home, month.file).string();
+    std::snprintf(day, sizeof day, "%02d", event.time.day);
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", event.time.hour, event.time.minute);
+    switch (files_.Append(
+        event.time, {day, hhmm, *event.magnitude, event.longitude, event.latitude}, &error_)) {
+      case MonthFiles::Result::kWritten:
+        return true;
+      case MonthFiles::Result::kCollides:
+        return Leave(number, Skip::kCollides);
+      case MonthFiles::Result::kFailed:
+        return false;
+    }
+    return false;
+  }
+
+  void Skipped(long number, Skip reason) override {
+    SkipCount& skip = report_.skipped[static_cast<size_t>(reason)];
+    ++skip.count;
+    if (skip.numbers.size() < SkipCount::kKept) skip.numbers.push_back(number);
+  }
+
+  // Syncs and closes every file; the report then holds what reached the disk.
+  bool Finish() {
+    const bool ok = files_.Close(error_.empty() ? &error_ : &closing_error_);
+    report_.per_month = files_.per_month();
+    report_.imported = 0;
+    for (const auto& [month, count] : report_.per_month) report_.imported += count;
+    report_.collided_months = files_.collided();
+    for (const auto& side : files_.set_aside()) report_.set_aside.push_back(side.string());
+    return ok;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  // Skips and goes on.
+  bool Leave(long number, Skip reason) {
+    Skipped(number, reason);
+    return true;
+  }
+
+  ImportReport& report_;
+  std::optional<float> min_magnitude_;
+  MonthFiles files_;
+  std::string error_;
+  std::string closing_error_;  // a second failure, after the one reported
+};
+
+ReadEnd ReadCatalog(CatalogFormat format, const std::filesystem::path& catalog, CatalogSink& sink,
+                    std::string* error) {
+  switch (format) {
+    case CatalogFormat::kQuakeMl:
+      return ReadQuakeMl(catalog, sink, error);
+    case CatalogFormat::kGeoJson:
+      return ReadGeoJson(catalog, sink, error);
+    case CatalogFormat::kDelimited:
       break;
-    }
   }
-  // What counts is what reached the disk.
-  for (size_t i = 0; i < writers.size(); ++i) {
-    if (!writers[i]) continue;
-    std::string reason;
-    if (!writers[i]->Close(&reason) && report.write_error.empty()) {
-      report.write_error = reason + ": " + ResolveDosPath(home, months[i].file).string();
-    }
-    report.per_month[i] = writers[i]->records();
-    report.imported += writers[i]->records();
-  }
-  return report;
+  return ReadDelimitedCatalog(catalog, sink, error);
 }
 
-void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
-                       std::ostream& out) {
-  const auto months = MonthTable();
-  out << report.imported << " events imported\n";
-  for (size_t i = 0; i < months.size(); ++i) {
-    if (report.per_month[i] == 0) continue;
-    const std::string_view file = months[i].file.substr(months[i].file.rfind('\\') + 1);
-    out << "  " << file << std::string(14 - std::min<size_t>(file.size(), 13), ' ')
-        << report.per_month[i] << '\n';
+// "lines 7, 9 and 3 more"
+void PrintNumbers(const SkipCount& skip, bool by_event, std::ostream& out) {
+  out << ", " << (by_event ? "event" : "line") << (skip.count > 1 ? "s" : "");
+  for (size_t i = 0; i < skip.numbers.size(); ++i) out << (i ? ", " : " ") << skip.numbers[i];
+  if (skip.count > static_cast<long>(skip.numbers.size())) {
+    out << " and " << skip.count - static_cast<long>(skip.numbers.size()) << " more";
+  }
+}
+
+void PrintMonths(const ImportReport& report, std::ostream& out) {
+  for (const auto& [month, count] : report.per_month) {
+    const std::string file = MonthFileOf(month);
+    out << "  " << file << std::string(14 - std::min<size_t>(file.size(), 13), ' ') << count
+        << '\n';
   }
   for (const std::string& side : report.set_aside) {
     out << "  unreadable end of an event file kept in " << side
         << "; new events follow its last readable record\n";
   }
-  const long skipped = report.below_floor + report.outside_table + report.no_magnitude +
-                       report.not_earthquake + static_cast<long>(report.unreadable_lines.size());
+}
+
+std::string SkipText(Skip reason, const ImportReport& report, std::optional<float> min_magnitude) {
+  switch (reason) {
+    case Skip::kUnreadable:
+      return "unreadable";
+    case Skip::kNoOrigin:
+      return "without an origin";
+    case Skip::kNotEarthquake:
+      return "not earthquakes";
+    case Skip::kNoMagnitude:
+      return "with no magnitude";
+    case Skip::kBelowFloor: {
+      char floor[32];
+      std::snprintf(floor, sizeof floor, "%g", min_magnitude.value_or(0));
+      return std::string("below magnitude ") + floor;
+    }
+    case Skip::kCollides: {
+      const size_t months = report.collided_months.size();
+      std::string text = "in " + std::to_string(months) + (months == 1 ? " month" : " months") +
+                         " whose file holds the same month of another century (";
+      int shown = 0;
+      for (const int month : report.collided_months) {
+        if (shown++ == 5) {
+          text += ", ...";
+          break;
+        }
+        char ym[32];
+        std::snprintf(ym, sizeof ym, "%s%04d-%02d", shown > 1 ? ", " : "", month / 12,
+                      month % 12 + 1);
+        text += ym;
+      }
+      return text + ")";
+    }
+  }
+  return {};
+}
+
+void PrintSkips(const ImportReport& report, std::optional<float> min_magnitude, std::ostream& out) {
+  long skipped = 0;
+  for (const SkipCount& skip : report.skipped) skipped += skip.count;
   out << skipped << " events skipped\n";
-  if (report.below_floor) {
-    char floor[32];
-    std::snprintf(floor, sizeof floor, "%g", min_magnitude.value_or(0));
-    out << "  " << report.below_floor << " below magnitude " << floor << '\n';
-  }
-  if (report.outside_table) {
-    out << "  " << report.outside_table
-        << " outside the month table (January 1992 to January 1996)\n";
-  }
-  if (report.no_magnitude) out << "  " << report.no_magnitude << " with no magnitude\n";
-  if (report.not_earthquake) out << "  " << report.not_earthquake << " not earthquakes\n";
-  if (!report.unreadable_lines.empty()) {
-    constexpr size_t kShown = 20;
-    out << "  " << report.unreadable_lines.size() << " unreadable, line";
-    if (report.unreadable_lines.size() > 1) out << 's';
-    for (size_t i = 0; i < std::min(kShown, report.unreadable_lines.size()); ++i) {
-      out << (i ? ", " : " ") << report.unreadable_lines[i];
-    }
-    if (report.unreadable_lines.size() > kShown) {
-      out << " and " << report.unreadable_lines.size() - kShown << " more";
-    }
+  for (int i = 0; i < kSkipReasons; ++i) {
+    const Skip reason = static_cast<Skip>(i);
+    const SkipCount& skip = report.of(reason);
+    if (skip.count == 0) continue;
+    out << "  " << skip.count << ' ' << SkipText(reason, report, min_magnitude);
+    PrintNumbers(skip, report.numbered_by_event, out);
     out << '\n';
   }
 }
 
-int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  constexpr std::string_view kUsage = "usage: seisin --import FILE [--min-mag M] [--home DIR]";
-  std::optional<std::string> file;
+struct ImportOptions {
+  std::string file;
   std::optional<float> min_magnitude;
   std::optional<std::filesystem::path> home;
+};
+
+constexpr std::string_view kUsage = "usage: seisin --import FILE [--min-mag M] [--home DIR]";
+
+// Nothing, with the message printed, when the arguments do not fit.
+std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& args,
+                                                std::ostream& err) {
+  ImportOptions options;
+  bool have_file = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (i + 1 >= args.size() || (arg != "--import" && arg != "--min-mag" && arg != "--home")) {
       err << "seisin: " << (i + 1 >= args.size() ? arg + " needs a value" : "unknown option " + arg)
           << '\n'
           << kUsage << '\n';
-      return 2;
+      return std::nullopt;
     }
     const std::string& value = args[++i];
     if (arg == "--import") {
-      file = value;
+      options.file = value;
+      have_file = true;
     } else if (arg == "--min-mag") {
-      min_magnitude = ParseDecimal<float>(value);
-      if (!min_magnitude) {
+      options.min_magnitude = ParseDecimal<float>(value);
+      if (!options.min_magnitude) {
         err << "seisin: --min-mag " << value << ": not a number\n";
-        return 2;
+        return std::nullopt;
       }
     } else {
       std::error_code ec;
       if (!std::filesystem::is_directory(value, ec)) {
         err << "seisin: --home " << value << ": not a directory\n";
-        return 2;
+        return std::nullopt;
       }
-      home = value;
+      options.home = value;
     }
   }
-  if (!file) {
+  if (!have_file) {
     err << kUsage << '\n';
-    return 2;
+    return std::nullopt;
   }
-  const std::filesystem::path into = home ? *home : DefaultHome(nullptr);
-  out << "Importing " << *file << " into " << into.string() << '\n';
+  return options;
+}
+
+}  // namespace
+
+ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
+                           std::optional<float> min_magnitude) {
+  ImportResult result;
   std::string error;
-  const auto report = ImportCatalog(into, *file, min_magnitude, &error);
-  if (!report) {
-    err << "seisin: " << error << '\n';
-    return 1;
+  const auto format = SniffCatalog(catalog, &error);
+  if (!format) {
+    result.failure = ImportResult::Failure::kBroken;
+    result.error = error;
+    return result;
   }
-  PrintImportReport(*report, min_magnitude, out);
-  if (!report->write_error.empty()) {
-    err << "seisin: " << report->write_error << "; the import stopped there\n";
-    return 1;
+  result.report.numbered_by_event = *format != CatalogFormat::kDelimited;
+  ImportSink sink(home, result.report, min_magnitude);
+  const ReadEnd end = ReadCatalog(*format, catalog, sink, &error);
+  const bool closed = sink.Finish();
+  if (end == ReadEnd::kNotThisFormat) {
+    result.failure = ImportResult::Failure::kNotACatalog;
+    result.error =
+        catalog.string() + ": not a catalog (" + error + "); expected " + kCatalogFormats;
+  } else if (end == ReadEnd::kStopped || !closed) {
+    result.failure = ImportResult::Failure::kWriteFailed;
+    result.error = sink.error();
+  } else if (end == ReadEnd::kBroken) {
+    result.failure = ImportResult::Failure::kBroken;
+    result.error = catalog.string() + ": " + error;
   }
-  return 0;
+  return result;
+}
+
+void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
+                       std::ostream& out) {
+  out << report.imported << " events imported\n";
+  PrintMonths(report, out);
+  PrintSkips(report, min_magnitude, out);
+}
+
+int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto options = ParseImportOptions(args, err);
+  if (!options) return 2;
+  const std::filesystem::path into = options->home ? *options->home : DefaultHome(nullptr);
+  out << "Importing " << options->file << " into " << into.string() << '\n';
+  const ImportResult result = ImportCatalog(into, options->file, options->min_magnitude);
+  switch (result.failure) {
+    case ImportResult::Failure::kNone:
+      PrintImportReport(result.report, options->min_magnitude, out);
+      return 0;
+    case ImportResult::Failure::kNotACatalog:
+      err << "seisin: " << result.error << '\n';
+      return 2;
+    case ImportResult::Failure::kBroken:
+      // The events before the break are written and synced: say what they are.
+      if (result.report.imported > 0) PrintImportReport(result.report, options->min_magnitude, out);
+      break;
+    case ImportResult::Failure::kWriteFailed:
+      // What reached the disk before the failure stays and is counted.
+      PrintImportReport(result.report, options->min_magnitude, out);
+      err << "seisin: " << result.error << "; the import stopped there\n";
+      return 1;
+  }
+  err << "seisin: " << result.error << '\n';
+  return 1;
 }
 
 }  // namespace quavis

@@ -28,13 +28,19 @@ the DAY prompt ends; Q as the file name quits at once.
   --text FILE           write the 80x30 text grid at the end
   --help, --version
 
-Import appends every event of a catalog file to its monthly event file
-EQ<MON><YY>.DAT (January 1992 to January 1996) in the installation
-directory. It reads the ComCat CSV (time,latitude,longitude,depth,mag,...),
-the FDSN event text format ('|' separated, header line starting with #) and
-CSV with columns time,latitude,longitude,...,magnitude. --min-mag M leaves
-out events below magnitude M. Importing the same file twice appends its
-events twice.
+Import appends every event of a catalog file to the monthly event file of
+its month, EQ<MON><YY>.DAT in the installation directory, for every month the
+catalog holds (the viewer plays a month beyond its table when its file is
+there). The format is taken from the content, whatever the file's name:
+  QuakeML 1.2     eventParameters/event, preferred origin and magnitude
+  GeoJSON         FeatureCollection of Points, properties mag, time, type,
+                  as the catalog services' feeds and searches give it
+  ComCat CSV      time,latitude,longitude,depth,mag,...,type,...
+  FDSN text       '|' separated, header line starting with #
+  CSV             columns time,latitude,longitude,...,magnitude
+--min-mag M leaves out events below magnitude M. Importing the same file
+twice appends its events twice. A file in none of these formats ends with
+status 2.
 )";
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/eventfile.h"
@@ -150,6 +152,77 @@ TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
   EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
   ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old, {});
   ExpectOldKeptAndAllReadable(home / "EQFEB94.DAT", "", {{"01", "0010", 2.5f, -117.5f, 33.25f}});
+}
+
+// Records go out in blocks: a block that does not fit stops the import in
+// the middle of the catalog, whatever its format, and the report counts the
+// blocks on disk.
+TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
+  constexpr int kEvents = 6000;  // a little over two blocks of records
+  std::vector<std::string> days, times;
+  std::string csv = "time,latitude,longitude,mag\n";
+  std::string xml = "<?xml version=\"1.0\"?>\n<quakeml><eventParameters>\n";
+  std::string json = "{\"type\":\"FeatureCollection\",\"features\":[\n";
+  for (int i = 0; i < kEvents; ++i) {
+    const int day = 16 + i / 1440, hour = i / 60 % 24, minute = i % 60;
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "1999-10-%02dT%02d:%02d:00Z", day, hour, minute);
+    days.push_back((day < 10 ? "0" : "") + std::to_string(day));
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", hour, minute);
+    times.push_back(hhmm);
+    csv += std::string(iso) + ",34.5,-116.25,3\n";
+    xml += std::string("<event><origin><time><value>") + iso +
+           "</value></time><latitude><value>34.5</value></latitude><longitude><value>-116.25"
+           "</value></longitude></origin><magnitude><mag><value>3</value></mag></magnitude>"
+           "</event>\n";
+    json += "{\"type\":\"Feature\",\"properties\":{\"mag\":3,\"time\":" +
+            std::to_string((940032000LL + i * 60LL) * 1000) +
+            "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.25,34.5]}},\n";
+  }
+  // One more event, in November: never reached.
+  csv += "1999-11-02T00:00:00Z,34.5,-116.25,3\n";
+  xml +=
+      "<event><origin><time><value>1999-11-02T00:00:00Z</value></time><latitude><value>34.5"
+      "</value></latitude><longitude><value>-116.25</value></longitude></origin></event>\n"
+      "</eventParameters></quakeml>\n";
+  json +=
+      "{\"type\":\"Feature\",\"properties\":{\"mag\":3,\"time\":941500800000},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.25,34.5]}}]}\n";
+  for (const auto& [name, catalog] :
+       {std::pair{"cat.csv", csv}, {"cat.xml", xml}, {"cat.json", json}}) {
+    SCOPED_TRACE(name);
+    ScratchDir home;
+    WriteBytes(home / name, catalog);
+    const int status = RunInChild(
+        [&]() -> int {
+          LimitFileSize(100000);  // the first block of records fits, the second does not
+          ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import", (home / name).string(), "--home",
+                       home.path().string()},
+                      home.path().string());
+        },
+        60);
+    EXPECT_EQ(status, 1);
+    const std::string out = ReadBytes(home / "stdout"), err = ReadBytes(home / "stderr");
+    EXPECT_NE(
+        err.find("Disk full: " + (home / "EQOCT99.DAT").string() + "; the import stopped there\n"),
+        std::string::npos)
+        << err;
+    const size_t counted = out.find(" events imported\n");
+    ASSERT_NE(counted, std::string::npos) << out;
+    const long imported = std::stol(out.substr(out.rfind('\n', counted) + 1));
+    EXPECT_GT(imported, 0);
+    EXPECT_LT(imported, kEvents);
+    EXPECT_NE(out.find("  EQOCT99.DAT   " + std::to_string(imported) + "\n"), std::string::npos)
+        << out;
+    std::vector<EventOut> written;
+    for (long i = 0; i < imported; ++i) {
+      written.push_back(
+          {days[static_cast<size_t>(i)], times[static_cast<size_t>(i)], 3.0f, -116.25f, 34.5f});
+    }
+    ExpectOldKeptAndAllReadable(home / "EQOCT99.DAT", "", written);
+    EXPECT_FALSE(std::filesystem::exists(home / "EQNOV99.DAT"));
+  }
 }
 
 TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept) {

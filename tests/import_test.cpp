@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "entry/catalog_lines.h"
 #include "tests/event_file_check.h"
@@ -16,7 +18,23 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-int Row(const char* code) { return ParseMonthChoice(code)->index; }
+std::filesystem::path Fixture(const char* name) {
+  return std::filesystem::path(QUAVIS_SOURCE_DIR) / "tests" / "fixtures" / name;
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+testing::CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
+  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
+  return testing::RunCommand(args, scratch.path().string());
+}
 
 TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
   ScratchDir home;
@@ -40,38 +58,60 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
                  "1994-01-22T00:00:00Z,nan,-117.0,5,3.1,ml,,,,,ci,x,,here,earthquake\r\n"
                  "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x,,here,earthquake\r\n"
                  "\r\n");
-  std::string error;
-  const auto report = ImportCatalog(home.path(), home / "query.csv", std::nullopt, &error);
-  ASSERT_TRUE(report) << error;
-  EXPECT_EQ(report->imported, 3);
-  EXPECT_EQ(report->per_month[static_cast<size_t>(Row("JAN94"))], 3);
-  EXPECT_EQ(report->not_earthquake, 1);
-  EXPECT_EQ(report->no_magnitude, 2);
-  EXPECT_EQ(report->outside_table, 1);
-  EXPECT_EQ(report->unreadable_lines, (std::vector<long>{7, 9, 10, 12, 13}));
+  const auto result = ImportCatalog(home.path(), home / "query.csv", std::nullopt);
+  ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
+  const ImportReport& report = result.report;
+  EXPECT_EQ(report.imported, 4);
+  EXPECT_EQ(report.per_month, (std::map<int, long>{{1991 * 12 + 11, 1}, {1994 * 12, 3}}));
+  EXPECT_EQ(report.of(Skip::kNotEarthquake).numbers, std::vector<long>{4});
+  EXPECT_EQ(report.of(Skip::kNoMagnitude).numbers, (std::vector<long>{5, 11}));
+  EXPECT_EQ(report.of(Skip::kUnreadable).numbers, (std::vector<long>{7, 9, 10, 12, 13}));
   // An hour east of UTC: the last day of January in UTC.
   EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"),
             "17,1230, 6.7 -118.537  34.213 \r\n"
             "17,1231, 5.89 -118.493  34.275 \r\n"
             "31,2330, 3.25 -116.25  33.5 \r\n");
+  // A month the viewer's table does not hold gets its file as well.
+  EXPECT_EQ(ReadBytes(home / "EQDEC91.DAT"), "31,2359, 3 -120  36 \r\n");
   EXPECT_FALSE(std::filesystem::exists(home / "EQMAR95.DAT"));
 }
 
-TEST(ImportTest, ReadsTheFdsnTextFormat) {
-  ScratchDir home;
-  WriteBytes(home / "events.txt",
-             "#EventID | Time | Latitude | Longitude | Depth/km | Author | Catalog | Contributor | "
-             "ContributorID | MagType | Magnitude | MagAuthor | EventLocationName\n"
-             "ci3031111|1992-06-28T11:57:34.130|34.2|-116.437|-0.1|ci|ci|ci|ci3031111|mw|7.3|ci|"
-             "Landers, CA\n"
-             "ci3031425|1992-06-28T15:05:30.730|34.203|-116.827|3.6|ci|ci|ci|ci3031425|mw|6.3|ci|"
-             "Big Bear\n");
-  std::string error;
-  const auto report = ImportCatalog(home.path(), home / "events.txt", 6.5f, &error);
-  ASSERT_TRUE(report) << error;
-  EXPECT_EQ(report->imported, 1);
-  EXPECT_EQ(report->below_floor, 1);
-  EXPECT_EQ(ReadBytes(home / "EQJUN92.DAT"), "28,1157, 7.3 -116.437  34.2 \r\n");
+// The same nine events in every format: each case of the importer once.
+TEST(ImportTest, EveryFormatOfTheSameEventsGivesTheSameMonthFiles) {
+  const struct {
+    const char* fixture;
+    bool by_event;
+    long no_origin;  // the rows have no field for a missing origin: unreadable
+  } cases[] = {{"hector-mine.xml", true, 1},
+               {"hector-mine.geojson", true, 1},
+               {"hector-mine.csv", false, 0},
+               {"hector-mine.txt", false, 0}};
+  for (const auto& c : cases) {
+    ScratchDir home;
+    const auto result = ImportCatalog(home.path(), Fixture(c.fixture), std::nullopt);
+    ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << c.fixture << ": " << result.error;
+    const ImportReport& report = result.report;
+    EXPECT_EQ(FilesIn(home.path()),
+              (std::vector<std::string>{"EQAPR10.DAT", "EQJUL52.DAT", "EQOCT99.DAT"}))
+        << c.fixture;
+    EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
+              "16,0946, 7.1 -116.271  34.594 \r\n"
+              "16,1003, 5.8 -116.3  34.65 \r\n"
+              "31,2359, 3.25 -116.35  34.7 \r\n")
+        << c.fixture;
+    EXPECT_EQ(ReadBytes(home / "EQAPR10.DAT"), "04,2240, 7.2 -115.295  32.286 \r\n") << c.fixture;
+    EXPECT_EQ(ReadBytes(home / "EQJUL52.DAT"), "21,1152, 7.5 -119  35 \r\n") << c.fixture;
+    EXPECT_EQ(report.imported, 5) << c.fixture;
+    EXPECT_EQ(report.numbered_by_event, c.by_event) << c.fixture;
+    // Events count from 1, lines from the header.
+    const long first = c.by_event ? 0 : 1;
+    EXPECT_EQ(report.of(Skip::kNotEarthquake).numbers, std::vector<long>{first + 3}) << c.fixture;
+    EXPECT_EQ(report.of(Skip::kNoOrigin).count, c.no_origin) << c.fixture;
+    EXPECT_EQ(report.of(Skip::kNoMagnitude).numbers, std::vector<long>{first + 5}) << c.fixture;
+    const std::vector<long> unreadable =
+        c.no_origin ? std::vector<long>{6} : std::vector<long>{first + 4, first + 6};
+    EXPECT_EQ(report.of(Skip::kUnreadable).numbers, unreadable) << c.fixture;
+  }
 }
 
 TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
@@ -80,24 +120,34 @@ TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
   WriteBytes(home / "cat.csv",
              "time,latitude,longitude,depth_km,magnitude,magnitude_type,source\n"
              "1992-06-28T11:57:34.130Z,34.20000,-116.43700,-0.10,7.30,mw,ci3031111\n");
-  std::string error;
-  ASSERT_TRUE(ImportCatalog(home.path(), home / "cat.csv", 3.0f, &error)) << error;
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", 3.0f);
+  ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
   EXPECT_EQ(ReadBytes(home / "eqjun92.dat"),
             "01,0000, 3 -117  34 \r\n28,1157, 7.3 -116.437  34.2 \r\n");
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.path()))
-    ++files;
-  EXPECT_EQ(files, 2);  // no second EQJUN92.DAT beside it
+  EXPECT_EQ(FilesIn(home.path()), (std::vector<std::string>{"cat.csv", "eqjun92.dat"}));
 }
 
-TEST(ImportTest, RefusesAFileWithoutTheNeededColumns) {
+// Two-digit years: January 1932 and January 2032 would share EQJAN32.DAT.
+TEST(ImportTest, MonthsOfAnotherCenturyInTheSameFileAreRefusedAndCounted) {
   ScratchDir home;
-  WriteBytes(home / "x.csv", "time,lat,lon,mag\n1994-01-17T12:30:55Z,34,-118,6\n");
-  std::string error;
-  EXPECT_FALSE(ImportCatalog(home.path(), home / "x.csv", std::nullopt, &error));
-  EXPECT_NE(error.find("no column \"latitude\""), std::string::npos) << error;
-  EXPECT_FALSE(ImportCatalog(home.path(), home / "none.csv", std::nullopt, &error));
-  EXPECT_NE(error.find("File not found"), std::string::npos) << error;
+  WriteBytes(home / "long.csv",
+             "time,latitude,longitude,depth_km,magnitude,magnitude_type,source\n"
+             "1932-01-02T16:42:43.680Z,33.903,-117.645,6.00,2.73,ml,a\n"
+             "2032-01-05T00:00:00Z,34,-117,6,3.1,ml,b\n"
+             "1932-02-01T00:00:00Z,34,-117,6,3.2,ml,c\n"
+             "2032-01-06T00:00:00Z,34,-117,6,3.3,ml,d\n"
+             "2132-02-01T00:00:00Z,34,-117,6,3.4,ml,e\n"
+             "2033-03-01T00:00:00Z,34,-117,6,3.5,ml,f\n");
+  const auto r =
+      Seisin({"--import", (home / "long.csv").string(), "--home", home.path().string()}, home);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(home / "EQJAN32.DAT"), "02,1642, 2.73 -117.645  33.903 \r\n");
+  EXPECT_EQ(ReadBytes(home / "EQFEB32.DAT"), "01,0000, 3.2 -117  34 \r\n");
+  EXPECT_EQ(ReadBytes(home / "EQMAR33.DAT"), "01,0000, 3.5 -117  34 \r\n");
+  EXPECT_NE(r.out.find("  3 in 2 months whose file holds the same month of another century "
+                       "(2032-01, 2132-02), lines 3, 5, 6\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(ImportTest, CommandLinePrintsCountsPerFileAndSkips) {
@@ -107,31 +157,142 @@ TEST(ImportTest, CommandLinePrintsCountsPerFileAndSkips) {
              "1992-06-28T11:57:34.130Z,34.20000,-116.43700,-0.10,7.30,mw,ci3031111\n"
              "1992-06-28T12:00:00.000Z,34.1,-116.4,1,2.5,ml,ci1\n"
              "1994-01-17T12:30:55.390Z,34.213,-118.537,18.2,6.70,mw,ci3144585\n"
-             "1997-01-01T00:00:00.000Z,34.2,-116.4,1,4.0,ml,ci2\n"
+             "1999-10-16T09:46:44.130Z,34.594,-116.271,13.7,7.10,mw,ci9108652\n"
              "1994-01-17T12:40:00Z,34.2,-118.5,1,,,ci3\n"
              "1994-01-17T12:41:00Z,34.2\n");
-  const auto r =
-      testing::RunCommand({QUAVIS_BINARY_DIR "/seisin", "--import", (home / "cat.csv").string(),
-                           "--min-mag", "3", "--home", home.path().string()},
-                          home.path().string());
+  const auto r = Seisin(
+      {"--import", (home / "cat.csv").string(), "--min-mag", "3", "--home", home.path().string()},
+      home);
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* line :
-       {"2 events imported\n", "  EQJUN92.DAT   1\n", "  EQJAN94.DAT   1\n", "4 events skipped\n",
-        "  1 below magnitude 3\n", "  1 outside the month table", "  1 with no magnitude\n",
-        "  1 unreadable, line 7\n"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << " not in:\n" << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+            "3 events imported\n"
+            "  EQJUN92.DAT   1\n"
+            "  EQJAN94.DAT   1\n"
+            "  EQOCT99.DAT   1\n"
+            "3 events skipped\n"
+            "  1 unreadable, line 7\n"
+            "  1 with no magnitude, line 6\n"
+            "  1 below magnitude 3, line 3\n");
+  EXPECT_EQ(Seisin({"--import"}, home).status, 2);
+  const auto help = Seisin({"--help"}, home);
+  for (const char* format : {"QuakeML 1.2", "GeoJSON", "ComCat CSV", "FDSN text", "CSV "}) {
+    EXPECT_NE(help.out.find(format), std::string::npos) << format << " not in:\n" << help.out;
   }
-  const auto usage =
-      testing::RunCommand({QUAVIS_BINARY_DIR "/seisin", "--import"}, home.path().string());
-  EXPECT_EQ(usage.status, 2);
+}
+
+// The content decides, never the name; what is none of the formats gets one
+// line saying what was expected, and status 2.
+TEST(ImportTest, FormatIsTakenFromTheContent) {
+  ScratchDir home;
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* says;  // in the message, or in the report
+  } cases[] = {
+      {"events.csv", ReadBytes(Fixture("hector-mine.xml")), 0, "5 events imported"},
+      {"events.xml", "\xEF\xBB\xBF \r\n" + ReadBytes(Fixture("hector-mine.geojson")), 0,
+       "5 events imported"},
+      {"events", ReadBytes(Fixture("hector-mine.txt")), 0, "5 events imported"},
+      {"feed.rss", "<?xml version=\"1.0\"?><rss><channel/></rss>", 2,
+       "not a catalog (XML with root element rss)"},
+      {"page.html", "<html><body>Not found</body></html>", 2, "root element html"},
+      {"empty.xml", "<?xml version=\"1.0\"?>\n<quakem/>", 2, "root element quakem"},
+      {"one.geojson", R"({"type":"Feature","properties":{},"geometry":null})", 2,
+       "not a GeoJSON FeatureCollection"},
+      {"list.json", "[1, 2, 3]", 2, "no column \"time\""},
+      {"number.json", "{\"type\": 5}", 2, "not a GeoJSON FeatureCollection"},
+      {"image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 2, "no column \"time\""},
+      {"empty.csv", "", 2, "not a catalog (empty file)"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir scratch;
+    WriteBytes(scratch / c.name, c.bytes);
+    const auto r =
+        Seisin({"--import", (scratch / c.name).string(), "--home", home.path().string()}, scratch);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    const std::string& said = c.status == 0 ? r.out : r.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+      EXPECT_NE(r.err.find("expected QuakeML 1.2, GeoJSON FeatureCollection, ComCat CSV, FDSN "
+                           "event text, or CSV"),
+                std::string::npos)
+          << c.name;
+    }
+  }
+  EXPECT_EQ(FilesIn(home.path()),
+            (std::vector<std::string>{"EQAPR10.DAT", "EQJUL52.DAT", "EQOCT99.DAT"}));
+}
+
+// XML or JSON that does not parse is a broken file of its kind: it fails
+// with where it broke. The XML reader streams, so the events before the
+// break are written; the JSON reader finds a file cut short before its
+// first feature.
+TEST(ImportTest, BrokenFileFailsAndSaysWhere) {
+  const std::string xml = ReadBytes(Fixture("hector-mine.xml"));
+  const std::string json = ReadBytes(Fixture("hector-mine.geojson"));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+    const char* october;  // EQOCT99.DAT afterwards
+  } cases[] = {
+      {"cut.xml", xml.substr(0, xml.find("<!-- 8:")), "cut.xml: line 92: no element found",
+       "16,0946, 7.1 -116.271  34.594 \r\n16,1003, 5.8 -116.3  34.65 \r\n"
+       "31,2359, 3.25 -116.35  34.7 \r\n"},
+      {"junk.xml", "<<<", "junk.xml: line 1: not well-formed", ""},
+      {"cut.geojson",
+       json.substr(0, json.find("{\"type\":\"Feature\",\"properties\":{\"mag\":7.2")),
+       "cut.geojson: broken JSON", ""},
+      {"junk.json", "{\"type\": ", "junk.json: broken JSON", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchDir home;
+    WriteBytes(home / c.name, c.bytes);
+    const auto r =
+        Seisin({"--import", (home / c.name).string(), "--home", home.path().string()}, home);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), c.october) << c.name;
+  }
+}
+
+// JSON is parsed as it is read: broken inside a feature, it ends there, with
+// the features before it written, as a broken XML file does.
+TEST(ImportTest, JsonBrokenInsideAFeatureEndsThere) {
+  ScratchDir home;
+  std::string json = ReadBytes(Fixture("hector-mine.geojson"));
+  const std::string seventh = "\"type\":\"earthquake\",\"time\":941414399999";
+  ASSERT_NE(json.find(seventh), std::string::npos);
+  json.replace(json.find(seventh), seventh.size(),
+               "\"type\":\"earthquake\"7,\"time\":941414399999");
+  WriteBytes(home / "broken.geojson", json);
+  const auto r = Seisin(
+      {"--import", (home / "broken.geojson").string(), "--home", home.path().string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("broken.geojson: feature 7: broken JSON"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 events imported\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
+            "16,0946, 7.1 -116.271  34.594 \r\n16,1003, 5.8 -116.3  34.65 \r\n");
+  // Met while looking for another field: nothing is read after it.
+  ScratchDir other;
+  WriteBytes(other / "broken.geojson",
+             R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+             R"({"mag":4.1,"time":880134408260,"type":"earthquake"7},"geometry":)"
+             R"({"type":"Point","coordinates":[-116.271,34.594]}}]})");
+  const auto second = Seisin(
+      {"--import", (other / "broken.geojson").string(), "--home", other.path().string()}, other);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("feature 1: broken JSON"), std::string::npos) << second.err;
 }
 
 TEST(ImportTest, ADirectoryIsCalledOne) {
   ScratchDir home;
   std::filesystem::create_directory(home / "cat.csv");
-  std::string error;
-  EXPECT_FALSE(ImportCatalog(home.path(), home / "cat.csv", std::nullopt, &error));
-  EXPECT_EQ(error, (home / "cat.csv").string() + ": is a directory");
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
+  EXPECT_NE(result.failure, ImportResult::Failure::kNone);
+  EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
 }
 
 TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
@@ -142,12 +303,11 @@ TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
                                    "1994-01-17T12:31:00Z,34.5,-118.25,3.5," +
                                    std::string(1 << 20, 'x') + "\n" + row +
                                    std::string(CatalogLines::kMaxLine, 'x'));
-  std::string error;
-  const auto report = ImportCatalog(home.path(), home / "cat.csv", std::nullopt, &error);
-  ASSERT_TRUE(report) << error;
-  EXPECT_EQ(report->imported, 2);
+  const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
+  ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
+  EXPECT_EQ(result.report.imported, 2);
   // The last line is as long as the bound: read, and refused as a row.
-  EXPECT_EQ(report->unreadable_lines, (std::vector<long>{3, 5}));
+  EXPECT_EQ(result.report.of(Skip::kUnreadable).numbers, (std::vector<long>{3, 5}));
 }
 
 TEST(ImportTest, AnUnreadableEndOfAMonthFileIsKeptAsideAndSaid) {
@@ -168,6 +328,78 @@ TEST(ImportTest, AnUnreadableEndOfAMonthFileIsKeptAsideAndSaid) {
   EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
   testing::ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old,
                                        {{"17", "1230", 6.5f, -118.5f, 34.25f}});
+}
+
+// A value is read from its text without the white space around it, up to
+// 256 characters; a longer one makes its event unreadable, never read as a
+// cut part of itself, in every format alike.
+TEST(ImportTest, AValueLongerThanTheBoundIsUnreadableInEveryFormat) {
+  const std::string too_long = "34.2" + std::string(296, '0');
+  const std::string longest = "4." + std::string(254, '0');
+  const struct Event {
+    const char* iso;
+    long long ms;
+    std::string latitude, magnitude;
+  } events[] = {{"1999-10-16T09:46:00Z", 940067160000, too_long, "7"},
+                {"1999-10-16T10:03:00Z", 940068180000, "34.5", "4.5"},
+                {"1999-10-16T11:00:00Z", 940071600000, "34.65", longest}};
+  for (const char* format : {"csv", "xml", "json"}) {
+    SCOPED_TRACE(format);
+    // White space past the bound, and over the XML reader's 64 KiB pieces.
+    const bool csv = format == std::string("csv");
+    const size_t pad = csv ? 500 : 70000;
+    std::string catalog = csv ? "time,latitude,longitude,mag\n"
+                          : format == std::string("xml")
+                              ? "<quakeml><eventParameters>"
+                              : "{\"type\":\"FeatureCollection\",\"features\":[";
+    for (const Event& e : events) {
+      const size_t around = &e == &events[1] ? pad : 0;
+      const std::string latitude =
+          std::string(around, ' ') + e.latitude + std::string(around, csv ? '\t' : '\n');
+      if (csv) {
+        catalog += std::string(e.iso) + "," + latitude + ",-116.3," + e.magnitude + "\n";
+      } else if (format == std::string("xml")) {
+        catalog += std::string("<event><origin><time><value>") + e.iso +
+                   "</value></time><latitude><value>" + latitude +
+                   "</value></latitude><longitude><value>-116.3</value></longitude></origin>"
+                   "<magnitude><mag><value>" +
+                   e.magnitude + "</value></mag></magnitude></event>";
+      } else {
+        catalog += std::string(&e == events ? "" : ",") +
+                   "{\"type\":\"Feature\",\"properties\":{\"mag\":" + e.magnitude +
+                   ",\"time\":" + std::to_string(e.ms) +
+                   "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[-116.3," + latitude + "]}}";
+      }
+    }
+    catalog += csv ? "" : format == std::string("xml") ? "</eventParameters></quakeml>" : "]}";
+    ScratchDir home;
+    WriteBytes(home / "catalog", catalog);
+    const auto result = ImportCatalog(home.path(), home / "catalog", std::nullopt);
+    ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
+    EXPECT_EQ(result.report.imported, 2);
+    EXPECT_EQ(result.report.of(Skip::kUnreadable).numbers, std::vector<long>{csv ? 2 : 1});
+    EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
+              FormatEventRecord({"16", "1003", 4.5f, -116.3f, 34.5f}) +
+                  FormatEventRecord({"16", "1100", 4.0f, -116.3f, 34.65f}));
+  }
+}
+
+// The XML parser holds a tag whole until it ends: one that runs past the
+// bound breaks the file where it starts, after the events before it.
+TEST(ImportTest, AnXmlTagLongerThanTheBoundBreaksTheFile) {
+  ScratchDir home;
+  const std::string event =
+      "<event><origin><time><value>1999-10-16T09:46:00Z</value></time><latitude><value>34.5"
+      "</value></latitude><longitude><value>-116.3</value></longitude></origin><magnitude><mag>"
+      "<value>3</value></mag></magnitude></event>\n";
+  WriteBytes(home / "cat.xml", "<quakeml><eventParameters>\n" + event + "<event publicID=\"" +
+                                   std::string(2 << 20, 'x') + "\"/>\n" + event +
+                                   "</eventParameters></quakeml>\n");
+  const auto r =
+      Seisin({"--import", (home / "cat.xml").string(), "--home", home.path().string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cat.xml: line 3: markup longer than 1 MiB"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), "16,0946, 3 -116.3  34.5 \r\n");
 }
 
 }  // namespace

@@ -400,6 +400,36 @@ TEST(Playback, JanuaryNinetyThreeIsCaptionedWithoutTheSpaceOnlyAlone) {
   }
 }
 
+TEST(Playback, MonthOutsideTheTablePlaysWhenItsFileIsThere) {
+  EventHome home;
+  home.File("EQOCT99.DAT", Record("16", "0946", 3.8f, -116.271f, 34.594f))
+      .File("eqapr10.dat", Record("04", "2240", 3.5f, -115.3f, 32.3f));
+  const struct {
+    const char* reply;
+    const char* caption;  // empty: refused
+    float x, y;
+  } cases[] = {{"OCT99", "OCT 99", -116.271f, 34.594f},
+               {"oct99", "OCT 99", -116.271f, 34.594f},
+               {"APR10", "APR 10", -115.3f, 32.3f},
+               {"Oct99", "", 0, 0},
+               {"OCT98", "", 0, 0},
+               {"OCT 99", "", 0, 0},
+               {"XYZ99", "", 0, 0}};
+  for (const auto& c : cases) {
+    Session s(std::string("ACE0") + c.reply + "\r", home.path());
+    s.Run();
+    EXPECT_EQ(s.state.event_choice, c.reply);
+    if (*c.caption) {
+      EXPECT_EQ(s.con.beeps(), 0) << c.reply;
+      EXPECT_EQ(s.Text(1, 12, 7), std::string(c.caption) + " ") << c.reply;
+      EXPECT_EQ(s.At(c.x, c.y), 9) << c.reply << ": the event is drawn";
+    } else {
+      EXPECT_EQ(s.con.beeps(), 1) << c.reply;
+      EXPECT_EQ(s.Text(1, 1, kMonthQuestion.size()), kMonthQuestion) << c.reply;
+    }
+  }
+}
+
 TEST(Playback, RecordCutShortEndsItsMonthAfterTheRecordsBeforeIt) {
   EventHome home;
   home.EveryMonthEmpty()

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,7 @@ constexpr const char* kSpeedQuestion =
     "ENTER 1-5 (SECONDS) 0 FOR KEY CONTROL.(USE ALT. KEY),(F) FOR NONSTOP";
 constexpr const char* kMonthQuestion = "WHAT MONTH & YEAR ? EXAMPLE JAN94 OR ALL:";
 constexpr int kAnswerColumn = 70;
+constexpr std::string_view kDosHome = "C:\\QUAVIS\\";
 
 // The gaps between the stated bounds go to the class below; magnitudes
 // under 1 (and a "?" read as 0) to class 1, everything from 9 up to class 9.
@@ -97,21 +99,44 @@ int AskSpeed(Console& con) {
   }
 }
 
+// What the month question chose: ALL, or one month's file and caption.
+struct MonthToPlay {
+  bool all = false;
+  std::string file;  // C:\QUAVIS\EQJAN94.DAT
+  std::string caption;
+};
+
+// A month the table does not list plays when its file is there: the
+// months a user imported beyond January 1992 to January 1996.
+std::optional<MonthToPlay> ChooseMonth(const std::filesystem::path& home, std::string_view reply) {
+  if (const auto choice = ParseMonthChoice(reply)) {
+    if (choice->all) return MonthToPlay{true, {}, {}};
+    const Month& month = MonthTable()[static_cast<size_t>(choice->index)];
+    return MonthToPlay{false, std::string(month.file), std::string(month.caption_alone)};
+  }
+  const auto code = ParseMonthCode(reply);
+  if (!code) return std::nullopt;
+  std::string file = std::string(kDosHome) + MonthFileName(*code);
+  std::error_code ec;
+  if (!std::filesystem::exists(ResolveDosPath(home, file), ec)) return std::nullopt;
+  return MonthToPlay{false, std::move(file), MonthCaption(*code)};
+}
+
 // A refused reply gets the question again over the old line, not blanked.
-MonthChoice AskMonth(Console& con, std::string& reply) {
+MonthToPlay AskMonth(Console& con, std::string& reply) {
   con.EraseToCursor();
   for (;;) {
     con.LocateCursor(1, 1);
     con.PrintText(kMonthQuestion, false);
     con.LocateCursor(1, kAnswerColumn);
     reply = con.InputLine();
-    if (const auto choice = ParseMonthChoice(reply)) return *choice;
+    if (auto chosen = ChooseMonth(con.home(), reply)) return std::move(*chosen);
     con.Beep();
   }
 }
 
-void Report(Console& con, std::string_view what, const Month& month) {
-  ReportFileError(con, what, month.file.substr(month.file.find_last_of('\\') + 1));
+void Report(Console& con, std::string_view what, std::string_view file) {
+  ReportFileError(con, what, file.substr(file.find_last_of('\\') + 1));
 }
 
 void ShowItem(Console& con, int column, int colour, std::string_view text) {
@@ -193,10 +218,10 @@ double FileSize(const std::filesystem::path& file) {
   return ec ? 0 : static_cast<double>(size);
 }
 
-void PlayMonth(Console& con, const Month& month, const ParsedMonth& events,
+void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
                std::string_view caption, int wait, Progress& progress, double bytes) {
   if (!events.opened) {
-    Report(con, events.error, month);
+    Report(con, events.error, file);
     progress.before += bytes;
     return;
   }
@@ -211,7 +236,7 @@ void PlayMonth(Console& con, const Month& month, const ParsedMonth& events,
     WaitAfterEvent(con, wait);
   }
   progress.before += bytes;
-  if (events.cut_short) Report(con, "Input past end of file", month);
+  if (events.cut_short) Report(con, "Input past end of file", file);
 }
 
 // Months read ahead on these many threads while the one before plays, and
@@ -224,16 +249,15 @@ constexpr size_t kLookAhead = 3;
 void PlotEvents(Console& con, std::string& reply) {
   ShowLegend(con);
   const int wait = AskSpeed(con);
-  const MonthChoice choice = AskMonth(con, reply);
-  const auto months = MonthTable();
+  const MonthToPlay chosen = AskMonth(con, reply);
   Progress progress;
-  if (!choice.all) {
-    const Month& month = months[static_cast<size_t>(choice.index)];
-    const auto file = ResolveDosPath(con.home(), month.file);
+  if (!chosen.all) {
+    const auto file = ResolveDosPath(con.home(), chosen.file);
     progress.total = FileSize(file);
-    PlayMonth(con, month, *ParseMonth(file), month.caption_alone, wait, progress, progress.total);
+    PlayMonth(con, chosen.file, *ParseMonth(file), chosen.caption, wait, progress, progress.total);
     return;
   }
+  const auto months = MonthTable();
   std::vector<std::filesystem::path> files;
   std::vector<double> sizes;
   for (const Month& month : months) {
@@ -243,7 +267,7 @@ void PlotEvents(Console& con, std::string& reply) {
   }
   MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
   for (size_t i = 0; i < months.size(); ++i) {
-    PlayMonth(con, months[i], *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
+    PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
   }
 }
 

@@ -7,8 +7,8 @@
 // Bostock, ISC licence), derived from the US Census Bureau's 2017 cartographic
 // boundary files, by, from the repository, with the views the viewer exports:
 // build/quavis --export-geojson build/export
-// python3 tools/gen_counties.py ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers \
-//     --views build/export
+// python3 tools/gen_counties.py --views build/export
+//     ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
 // (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+
+namespace quavis {
+
+// A moment in UTC to the minute, as the event files keep it.
+struct UtcMinute {
+  int year, month, day, hour, minute;
+};
+
+// One event as a catalog reader found it.
+struct CatalogEvent {
+  UtcMinute time;
+  float latitude = 0;
+  float longitude = 0;
+  std::optional<float> magnitude;  // none: the catalog gives none
+  bool earthquake = true;          // the type is missing, empty or "earthquake"
+};
+
+// Why an event of the catalog was left out.
+enum class Skip {
+  kUnreadable,     // a field that does not read
+  kNoOrigin,       // QuakeML: an event without an origin
+  kNotEarthquake,  // quarry blasts, explosions, ...
+  kNoMagnitude,
+  kBelowFloor,  // under --min-mag
+  kCollides,    // its file already holds the same month of another century
+};
+inline constexpr int kSkipReasons = 6;
+
+// Where a reader hands what it finds. `number` is the line (CSV, FDSN
+// text) or the event (QuakeML, GeoJSON) in the catalog, counting from 1.
+class CatalogSink {
+ public:
+  virtual ~CatalogSink() = default;
+  // false stops the reader: an event file could not be written.
+  virtual bool Take(long number, const CatalogEvent& event) = 0;
+  // A reader's own reasons: kUnreadable, kNoOrigin.
+  virtual void Skipped(long number, Skip reason) = 0;
+};
+
+// How a reader ended.
+enum class ReadEnd {
+  kDone,
+  kNotThisFormat,  // the content is not what the reader takes; nothing was handed over
+  kBroken,         // the file breaks off or breaks its syntax; what came before was handed over
+  kStopped,        // the sink said stop
+};
+
+}  // namespace quavis

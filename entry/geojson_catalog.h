@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "entry/catalog_event.h"
+
+namespace quavis {
+
+// GeoJSON as the catalog services' event feeds and searches give it: a
+// FeatureCollection of Points [longitude, latitude, depth] whose properties
+// hold mag, time (milliseconds since 1970) and type. A feature without a
+// geometry has no origin. Not this format: JSON that is not a
+// FeatureCollection.
+ReadEnd ReadGeoJson(const std::filesystem::path& file, CatalogSink& sink, std::string* error);
+
+}  // namespace quavis

@@ -1,0 +1,155 @@
+#include "entry/month_files.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/month_table.h"
+
+namespace quavis {
+
+namespace {
+
+MonthCode CodeOf(int calendar_month) {
+  return MonthCode{calendar_month % 12 + 1, (calendar_month / 12) % 100};
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+// As many files as the process may open, less a margin for everything
+// else; the soft limit is raised to the hard one, as far as names go.
+int OpenFileBudget() {
+  constexpr rlim_t kWanted = 1200 + 64;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 64;
+  if (limit.rlim_cur < kWanted && limit.rlim_cur < limit.rlim_max) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = std::min(limit.rlim_max, kWanted);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur, 128, kWanted) - 64);
+}
+
+}  // namespace
+
+std::string MonthFileOf(int calendar_month) { return MonthFileName(CodeOf(calendar_month)); }
+
+std::filesystem::path MonthFiles::PathOf(const std::string& file) {
+  if (!existing_) {
+    existing_.emplace();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home_, ec)) {
+      (*existing_)[Upper(entry.path().filename().string())] = entry.path();
+    }
+  }
+  const auto found = existing_->find(file);
+  return found != existing_->end() ? found->second : home_ / file;
+}
+
+MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& event,
+                                      std::string* error) {
+  const int calendar = time.year * 12 + time.month - 1;
+  const MonthCode code = CodeOf(calendar);
+  Slot& slot = slots_[static_cast<size_t>(code.yy * 12 + code.month - 1)];
+  if (slot.owner < 0) {
+    slot.owner = calendar;
+    slot.path = PathOf(MonthFileName(code));
+  }
+  if (slot.owner != calendar) {
+    collided_.insert(calendar);
+    return Result::kCollides;
+  }
+  if (!slot.writer && !OpenSlot(slot, error)) return Result::kFailed;
+  slot.last_use = ++clock_;
+  std::string reason;
+  if (!slot.writer->Write(event, &reason)) {
+    *error = reason + ": " + slot.path.string();
+    return Result::kFailed;
+  }
+  return Result::kWritten;
+}
+
+void MonthFiles::Tally(const Slot& slot) {
+  const long records = slot.writer->records();
+  if (records == 0) return;
+  per_month_[slot.owner] += records;
+  // The tail goes aside before the first record reaches the disk.
+  if (slot.writer->ends_unreadable()) set_aside_.push_back(slot.writer->side_file());
+}
+
+bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
+  if (max_open_ == 0) max_open_ = OpenFileBudget();
+  if (open_ >= max_open_) {
+    // Catalogs come sorted by time as a rule, so the file longest unused is
+    // the one least likely to be needed again.
+    Slot* oldest = nullptr;
+    for (Slot& s : slots_) {
+      if (s.writer && (!oldest || s.last_use < oldest->last_use)) oldest = &s;
+    }
+    if (!CloseSlot(*oldest, error)) return false;
+  }
+  std::string reason;
+  slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose);
+  if (!slot.writer) {
+    *error = reason + ": " + slot.path.string();
+    return false;
+  }
+  ++open_;
+  return true;
+}
+
+bool MonthFiles::CloseSlot(Slot& slot, std::string* error) {
+  std::string reason;
+  const bool ok = slot.writer->Close(&reason);
+  Tally(slot);
+  slot.writer.reset();
+  --open_;
+  if (!ok) *error = reason + ": " + slot.path.string();
+  return ok;
+}
+
+// Syncing a thousand files one after another waits on the disk a thousand
+// times; several at once share its journal commits.
+bool MonthFiles::Close(std::string* error) {
+  std::vector<Slot*> open;
+  for (Slot& slot : slots_) {
+    if (slot.writer) open.push_back(&slot);
+  }
+  std::atomic<size_t> next{0};
+  std::mutex failure;
+  bool ok = true;
+  const auto work = [&] {
+    for (size_t i; (i = next++) < open.size();) {
+      std::string reason;
+      Slot& slot = *open[i];
+      const bool closed = slot.writer->Close(&reason);
+      const std::lock_guard lock(failure);
+      if (!closed && ok) {
+        *error = reason + ": " + slot.path.string();
+        ok = false;
+      }
+    }
+  };
+  const size_t helpers = std::min<size_t>(7, open.size() / 16);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (Slot* slot : open) {
+    Tally(*slot);
+    slot->writer.reset();
+  }
+  open_ = 0;
+  return ok;
+}
+
+}  // namespace quavis

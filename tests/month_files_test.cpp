@@ -1,0 +1,52 @@
+#include "entry/month_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scratch_dir.h"
+
+namespace quavis {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+// With room for two open files, months that come and go are closed and
+// opened again; every record still lands whole, in order, in its month.
+TEST(MonthFilesTest, FilesClosedForRoomAreOpenedAgainAndAppendedTo) {
+  ScratchDir home;
+  WriteBytes(home / "eqmar99.dat", "01,0000, 2 -116  34 ");  // no line end yet
+  MonthFiles files(home.path(), 2);
+  const int months[] = {1, 2, 3, 1, 3, 2, 1};
+  std::string error;
+  for (int i = 0; i < 7; ++i) {
+    const std::string day = std::to_string(10 + i);
+    ASSERT_EQ(files.Append({1999, months[i], 1, 0, 0}, {day, "0000", 3.0f, -116, 34}, &error),
+              MonthFiles::Result::kWritten)
+        << error;
+  }
+  ASSERT_TRUE(files.Close(&error)) << error;
+  EXPECT_EQ(ReadBytes(home / "EQJAN99.DAT"),
+            "10,0000, 3 -116  34 \r\n13,0000, 3 -116  34 \r\n16,0000, 3 -116  34 \r\n");
+  EXPECT_EQ(ReadBytes(home / "EQFEB99.DAT"), "11,0000, 3 -116  34 \r\n15,0000, 3 -116  34 \r\n");
+  EXPECT_EQ(ReadBytes(home / "eqmar99.dat"),
+            "01,0000, 2 -116  34 \r\n12,0000, 3 -116  34 \r\n14,0000, 3 -116  34 \r\n");
+  EXPECT_FALSE(std::filesystem::exists(home / "EQMAR99.DAT")) << "the existing file is used";
+  EXPECT_EQ(files.per_month().at(1999 * 12), 3);
+}
+
+TEST(MonthFilesTest, AFileThatCannotBeWrittenIsNamed) {
+  ScratchDir home;
+  std::filesystem::create_directory(home / "EQJAN99.DAT");
+  MonthFiles files(home.path());
+  std::string error;
+  EXPECT_EQ(files.Append({1999, 1, 1, 0, 0}, {"01", "0000", 3.0f, -116, 34}, &error),
+            MonthFiles::Result::kFailed);
+  EXPECT_NE(error.find("EQJAN99.DAT"), std::string::npos) << error;
+  EXPECT_TRUE(files.Close(&error));
+}
+
+}  // namespace
+}  // namespace quavis
