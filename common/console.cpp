@@ -410,6 +410,10 @@ void Console::Present() {
 }
 
 void Console::Tick() {
+  // Playback ticks once an event, and eight events draw in a few
+  // microseconds: looking at the clock every eighth tick keeps the display
+  // rate and spares the window's clock most of its calls.
+  if (++ticks_ % kTicksPerLook != 0) return;
   const double now = backend_.Now();
   if (now - last_present_ < 1.0 / 60) return;
   Present();

@@ -180,6 +180,8 @@ class Console {
   bool overflow_beeped_ = false;
   int beeps_ = 0;
   double last_present_ = -1;
+  static constexpr unsigned kTicksPerLook = 8;
+  unsigned ticks_ = 0;
 };
 
 // Draws each segment of a table in order, from its start to its end.
