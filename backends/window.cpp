@@ -1,398 +1,109 @@
 #include "backends/window.h"
 
-#include <SDL.h>
+#include <dlfcn.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
+#include <system_error>
 
+#include "backends/window_abi.h"
 #include "common/keyscript.h"
 #include "common/palette.h"
 
 namespace quavis {
 namespace {
 
-constexpr int kScreenW = Frame::kWidth;
-constexpr int kScreenH = Frame::kHeight;
+namespace fs = std::filesystem;
 
-constexpr int kToneRate = 44100;
-constexpr int kToneHz = 800;
-constexpr double kToneSeconds = 0.15;
-// Silence after each tone keeps back-to-back beeps apart.
-constexpr double kToneGapSeconds = 0.04;
-// A program beeping in a loop waits rather than queueing minutes of sound.
-constexpr double kMaxQueuedSeconds = 0.5;
-
-// Whether sound may have somewhere to go: a driver the user named, a sound
-// server's socket or an ALSA playback device. Without one the sound library
-// fails anyway, after printing its failures on stderr at the first beep.
-bool SoundOutputMayExist() {
-  const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-  const char* server = SDL_getenv("PULSE_SERVER");
-  if ((driver && *driver) || (server && *server)) return true;
-  std::vector<std::filesystem::path> sockets = {"/run/pulse/native"};
-  if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"); run && *run) {
-    sockets.push_back(std::filesystem::path(run) / "pulse" / "native");
-    sockets.push_back(std::filesystem::path(run) / "pipewire-0");
-  }
-  std::error_code ec;
-  for (const auto& socket : sockets) {
-    if (std::filesystem::exists(socket, ec)) return true;
-  }
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("pcm") && name.ends_with("p")) return true;
-  }
-  return false;
-}
-
-class SdlBackend final : public Backend {
+// The window module seen through the Backend interface.
+class ModuleBackend final : public Backend {
  public:
-  explicit SdlBackend(const SdlOptions& options)
-      : pending_(options.initial_keys.begin(), options.initial_keys.end()),
-        start_(std::chrono::steady_clock::now()) {
-    for (size_t i = 0; i < kPalette.size(); ++i) argb_[i] = 0xFF000000u | kPalette[i];
-  }
+  ModuleBackend(const QuavisWindowApi* api, QuavisWindow* window) : api_(api), window_(window) {}
+  ~ModuleBackend() override { api_->close(window_); }
+  ModuleBackend(const ModuleBackend&) = delete;
+  ModuleBackend& operator=(const ModuleBackend&) = delete;
 
-  ~SdlBackend() override {
-    if (audio_device_ != 0) {
-      // Let a last beep finish instead of cutting it off.
-      const auto gap_bytes = static_cast<Uint32>(kToneRate * kToneGapSeconds) * 2;
-      for (int i = 0; i < 40 && SDL_GetQueuedAudioSize(audio_device_) > gap_bytes; ++i) {
-        SDL_Delay(10);
-      }
-      SDL_CloseAudioDevice(audio_device_);
-    }
-    if (audio_ != Audio::kUnopened && audio_ != Audio::kNoSubsystem) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  }
-
-  bool Open(const SdlOptions& options, std::string* error) {
-    // Ctrl-C in the terminal should stop the program as usual.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window", error);
-    video_started_ = true;
-    // Without a display SDL falls back to drivers that show nothing; a window
-    // nobody can see would wait for keys forever.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
-        !(asked && *asked)) {
-      if (error) *error = "cannot open a window: no display (DISPLAY is not set)";
-      return false;
-    }
-
-    int scale = std::max(1, options.scale);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      while (scale > 1 && (kScreenW * scale > usable.w || kScreenH * scale > usable.h)) --scale;
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const std::string title = options.title.empty() ? "quavis" : options.title;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenW * scale, kScreenH * scale, flags);
-    if (!window_) return Fail("cannot open a window", error);
-    SDL_SetWindowMinimumSize(window_, kScreenW / 2, kScreenH / 2);
-
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return Fail("cannot draw in the window", error);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenW, kScreenH);
-    if (!texture_) return Fail("cannot draw in the window", error);
-    Clear();
-    SDL_StartTextInput();
-    return true;
-  }
-
-  void Present(const Frame& frame) override {
-    Pump();
-    if (closed_) return;
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    const uint8_t* src = frame.pixels.data();
-    for (int y = 0; y < kScreenH; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < kScreenW; ++x) row[x] = argb_[*src++ & 15];
-    }
-    SDL_UnlockTexture(texture_);
-    has_frame_ = true;
-    Redraw();
-  }
+  void Present(const Frame& frame) override { api_->present(window_, frame.pixels.data()); }
 
   InputEvent NextKey(double timeout_s) override {
-    Pump();
-    const double deadline = Now() + timeout_s;
-    while (pending_.empty() && !closed_) {
-      double left = -1;
-      if (timeout_s >= 0) {
-        left = deadline - Now();
-        if (left <= 0) return InputEvent::Timeout();
-      }
-      WaitAndPump(left);
+    const QuavisWindowInput in = api_->next_key(window_, timeout_s);
+    switch (in.kind) {
+      case kQuavisWindowKey:
+        return InputEvent::Key({in.key.ch, in.key.modifier_only != 0});
+      case kQuavisWindowEnd:
+        return InputEvent::End(in.status);
+      default:
+        return InputEvent::Timeout();
     }
-    // A closed window ends the input before any key still queued.
-    if (closed_) return InputEvent::End(0);
-    const KeyEvent ev = pending_.front();
-    pending_.pop_front();
-    return InputEvent::Key(ev);
   }
 
-  double Now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
-  // Waits while keeping the window responsive.
-  void Sleep(double seconds) {
-    const double deadline = Now() + seconds;
-    Pump();
-    for (double left = seconds; left > 0; left = deadline - Now()) WaitAndPump(left);
-  }
-
-  void Tone() override {
-    if (audio_ == Audio::kUnopened) OpenAudio();
-    if (audio_ != Audio::kOpen) return;
-    const auto max_bytes = static_cast<Uint32>(kToneRate * kMaxQueuedSeconds) * 2;
-    while (SDL_GetQueuedAudioSize(audio_device_) > max_bytes) Sleep(0.01);
-    SDL_QueueAudio(audio_device_, tone_.data(), static_cast<Uint32>(tone_.size() * 2));
-  }
+  double Now() override { return api_->now(window_); }
+  void Tone() override { api_->tone(window_); }
 
   std::string RemainingScript() const override {
-    return EncodeKeyScript(std::vector<KeyEvent>(pending_.begin(), pending_.end()));
+    std::vector<QuavisWindowKey> keys(api_->pending_keys(window_, nullptr, 0));
+    keys.resize(api_->pending_keys(window_, keys.data(), keys.size()));
+    std::vector<KeyEvent> events;
+    for (const QuavisWindowKey& k : keys) events.push_back({k.ch, k.modifier_only != 0});
+    return EncodeKeyScript(events);
   }
 
   bool Scripted() const override { return false; }
 
  private:
-  enum class Audio { kUnopened, kOpen, kNoDevice, kNoSubsystem };
-
-  static bool Fail(const char* what, std::string* error) {
-    if (error) *error = std::string(what) + ": " + SDL_GetError();
-    return false;
-  }
-
-  void Clear() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-  }
-
-  void Redraw() {
-    int w, h;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    const ScreenRect fit = FitScreen(w, h);
-    const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
-    needs_redraw_ = false;
-  }
-
-  void ToggleFullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    needs_redraw_ = true;
-  }
-
-  void Handle(const SDL_Event& e) {
-    switch (e.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            e.window.event == SDL_WINDOWEVENT_RESTORED) {
-          needs_redraw_ = true;
-        }
-        break;
-      case SDL_TEXTINPUT:
-        // The programs read code page 437 bytes; a character beyond ASCII is
-        // a keystroke without one.
-        for (const char* p = e.text.text; *p; ++p) {
-          const auto b = static_cast<unsigned char>(*p);
-          if (b >= 32 && b < 127) pending_.push_back(KeyEvent{*p, false});
-          if (b >= 0xC0) pending_.push_back(KeyEvent{0, false});
-        }
-        break;
-      case SDL_KEYDOWN:
-        HandleKey(e.key);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void HandleKey(const SDL_KeyboardEvent& key) {
-    switch (key.keysym.sym) {
-      case SDLK_RETURN:
-      case SDLK_KP_ENTER:
-        pending_.push_back(KeyEvent{'\r', false});
-        break;
-      case SDLK_BACKSPACE:
-        pending_.push_back(KeyEvent{'\b', false});
-        break;
-      case SDLK_ESCAPE:
-        pending_.push_back(KeyEvent{27, false});
-        break;
-      case SDLK_TAB:
-        pending_.push_back(KeyEvent{'\t', false});
-        break;
-      case SDLK_LSHIFT:
-      case SDLK_RSHIFT:
-      case SDLK_LALT:
-      case SDLK_RALT:
-      case SDLK_LCTRL:
-      case SDLK_RCTRL:
-      case SDLK_LGUI:
-      case SDLK_RGUI:
-      case SDLK_MODE:
-      case SDLK_CAPSLOCK:
-      case SDLK_NUMLOCKCLEAR:
-      case SDLK_SCROLLLOCK:
-        if (!key.repeat) pending_.push_back(KeyEvent{0, true});
-        break;
-      case SDLK_F11:
-        if (!key.repeat) ToggleFullscreen();
-        break;
-      default:
-        if (const auto ev = KeyWithoutText(key.keysym)) pending_.push_back(*ev);
-        break;
-    }
-  }
-
-  // The keystroke of a key press that brings no text input: Ctrl with a
-  // letter its control character, any other such key one without a
-  // character. Keys that type text wait for it.
-  static std::optional<KeyEvent> KeyWithoutText(const SDL_Keysym& k) {
-    const bool ctrl = (k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT);
-    if (k.sym >= 'a' && k.sym <= 'z' && ctrl)
-      return KeyEvent{static_cast<char>(k.sym - 'a' + 1), false};
-    if (k.sym >= ' ' && k.sym < 127) return std::nullopt;
-    if (k.sym >= 128 && !(k.sym & SDLK_SCANCODE_MASK)) return std::nullopt;  // text beyond ASCII
-    switch (k.sym) {
-      case SDLK_KP_DIVIDE:
-      case SDLK_KP_MULTIPLY:
-      case SDLK_KP_MINUS:
-      case SDLK_KP_PLUS:
-      case SDLK_KP_EQUALS:
-        return std::nullopt;
-      case SDLK_KP_0:
-      case SDLK_KP_1:
-      case SDLK_KP_2:
-      case SDLK_KP_3:
-      case SDLK_KP_4:
-      case SDLK_KP_5:
-      case SDLK_KP_6:
-      case SDLK_KP_7:
-      case SDLK_KP_8:
-      case SDLK_KP_9:
-      case SDLK_KP_PERIOD:
-        if (k.mod & KMOD_NUM) return std::nullopt;
-        break;
-      default:
-        break;
-    }
-    return KeyEvent{0, false};
-  }
-
-  // Handles every event that has arrived.
-  void Pump() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
-    if (needs_redraw_ && has_frame_ && !closed_) Redraw();
-  }
-
-  // Waits up to seconds (negative: no limit) for an event, then pumps.
-  void WaitAndPump(double seconds) {
-    SDL_Event e;
-    const bool got =
-        seconds < 0
-            ? SDL_WaitEvent(&e)
-            : SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(seconds * 1000))));
-    if (got) Handle(e);
-    Pump();
-  }
-
-  void OpenAudio() {
-    audio_ = Audio::kNoSubsystem;
-    if (!SoundOutputMayExist()) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{};
-    want.freq = kToneRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio_device_ == 0) {
-      audio_ = Audio::kNoDevice;
-      return;
-    }
-    const int sound = static_cast<int>(kToneRate * kToneSeconds);
-    const int gap = static_cast<int>(kToneRate * kToneGapSeconds);
-    tone_.assign(sound + gap, 0);
-    for (int i = 0; i < sound; ++i) {
-      tone_[i] = (static_cast<long>(i) * kToneHz * 2 / kToneRate) % 2 ? -3000 : 3000;
-    }
-    SDL_PauseAudioDevice(audio_device_, 0);
-    audio_ = Audio::kOpen;
-  }
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  bool video_started_ = false;
-  bool has_frame_ = false;
-  bool needs_redraw_ = false;
-  bool closed_ = false;
-  std::array<uint32_t, 16> argb_{};
-  std::deque<KeyEvent> pending_;
-  std::chrono::steady_clock::time_point start_;
-  Audio audio_ = Audio::kUnopened;
-  SDL_AudioDeviceID audio_device_ = 0;
-  std::vector<int16_t> tone_;
+  const QuavisWindowApi* api_;
+  QuavisWindow* window_;
 };
+
+// The module's table; nothing, with the reason, when there is none to load.
+// The module stays loaded until the program ends: SDL leaves handlers behind.
+const QuavisWindowApi* LoadModule(std::string* error) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path dir = ec ? fs::path(".") : self.parent_path();
+  for (const fs::path& file :
+       {dir / kWindowModule, dir.parent_path() / "lib" / "quavis" / kWindowModule}) {
+    if (!fs::exists(file, ec)) continue;
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      *error = "cannot open a window: the window module " + file.string() +
+               " does not load: " + ::dlerror();
+      return nullptr;
+    }
+    const auto entry = reinterpret_cast<QuavisWindowEntry>(::dlsym(handle, QUAVIS_WINDOW_ENTRY));
+    const QuavisWindowApi* api = entry ? entry() : nullptr;
+    if (!api || api->abi != QUAVIS_WINDOW_ABI) {
+      *error =
+          "cannot open a window: the window module " + file.string() + " is of another version";
+      return nullptr;
+    }
+    return api;
+  }
+  *error = std::string("cannot open a window: the window module ") + kWindowModule +
+           " is missing (looked in " + dir.string() + ")";
+  return nullptr;
+}
 
 }  // namespace
 
-ScreenRect FitScreen(int w, int h) {
-  int sw, sh;
-  const int scale = std::min(w / kScreenW, h / kScreenH);
-  if (scale >= 1) {
-    sw = kScreenW * scale;
-    sh = kScreenH * scale;
-  } else if (w * kScreenH < h * kScreenW) {
-    sw = w;
-    sh = w * kScreenH / kScreenW;
-  } else {
-    sh = h;
-    sw = h * kScreenW / kScreenH;
-  }
-  return ScreenRect{(w - sw) / 2, (h - sh) / 2, sw, sh};
-}
-
 std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error) {
-  auto backend = std::make_unique<SdlBackend>(options);
-  if (!backend->Open(options, error)) return nullptr;
-  return backend;
+  std::string why;
+  const QuavisWindowApi* api = LoadModule(&why);
+  if (api) {
+    std::vector<QuavisWindowKey> keys;
+    for (const KeyEvent& k : options.initial_keys) {
+      keys.push_back({k.ch, static_cast<uint8_t>(k.modifier_only)});
+    }
+    const QuavisWindowOptions o{options.scale,         options.fullscreen ? 1 : 0,
+                                options.title.c_str(), kPalette.data(),
+                                keys.data(),           keys.size()};
+    char message[512] = "";
+    if (QuavisWindow* window = api->open(&o, message, sizeof message)) {
+      return std::make_unique<ModuleBackend>(api, window);
+    }
+    why = message;
+  }
+  if (error) *error = why;
+  return nullptr;
 }
 
 }  // namespace quavis

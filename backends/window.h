@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/fit_screen.h"
 #include "common/backend.h"
 
 namespace quavis {
@@ -16,17 +17,15 @@ struct SdlOptions {
   std::vector<KeyEvent> initial_keys;
 };
 
-// Where the 640x480 screen goes in an output of w x h pixels: the largest
-// whole scale that fits, centred; in an output smaller than the screen, the
-// largest size that keeps the aspect.
-struct ScreenRect {
-  int x, y, w, h;
-};
-ScreenRect FitScreen(int w, int h);
+// The file of the window module, beside the programs (or, installed, in
+// lib/quavis beside their bin).
+inline constexpr const char* kWindowModule = "quavis-window.so";
 
 // A window showing the framebuffer integer-scaled, the keyboard, the clock
-// and the speaker. Returns nullptr with the reason in error when no window
-// can be opened (no display). Closing the window ends the input (status 0).
+// and the speaker, from the window module, which is loaded on the first
+// call: a program that never opens a window loads no SDL. Returns nullptr
+// with the reason in error when the module is missing or no window can be
+// opened (no display). Closing the window ends the input (status 0).
 std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error);
 
 }  // namespace quavis

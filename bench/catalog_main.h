@@ -1,7 +1,8 @@
 #pragma once
 
-// The main of a benchmark over a catalog file: --catalog=FILE (or
-// QUAVIS_CATALOG=FILE) names it, the other arguments go to the harness.
+// The main of a benchmark that takes a catalog: --catalog=FILE, or
+// QUAVIS_CATALOG=FILE in the environment; the other arguments go to
+// Google Benchmark.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,12 +12,12 @@
 
 namespace quavis {
 
-inline int RunCatalogBenchmarks(int argc, char** argv, std::string& catalog) {
-  if (const char* env = std::getenv("QUAVIS_CATALOG")) catalog = env;
+inline int RunBenchmarksWithCatalog(int argc, char** argv, std::string* catalog) {
+  if (const char* env = std::getenv("QUAVIS_CATALOG")) *catalog = env;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--catalog=", 10) == 0) {
-      catalog = argv[i] + 10;
+      *catalog = argv[i] + 10;
     } else {
       rest.push_back(argv[i]);
     }

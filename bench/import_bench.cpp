@@ -145,5 +145,5 @@ BENCHMARK(BM_ImportGeoJson)->Unit(benchmark::kMillisecond);
 }  // namespace quavis
 
 int main(int argc, char** argv) {
-  return quavis::RunCatalogBenchmarks(argc, argv, quavis::g_catalog);
+  return quavis::RunBenchmarksWithCatalog(argc, argv, &quavis::g_catalog);
 }

@@ -33,6 +33,8 @@ Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) 
 }
 
 void Console::ClearScreen() {
+  pending_.fill({});
+  pending_rows_ = 0;
   Pixels().Clear();
   cells_.fill(' ');
   cell_colours_.fill(0);
@@ -42,7 +44,7 @@ void Console::ClearScreen() {
 }
 
 void Console::ClearViewPort() {
-  Pixels().FillRect(view_, 0);
+  Pixels(view_).FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -74,31 +76,70 @@ void Console::PutText(std::string_view text) {
     const size_t cell = static_cast<size_t>(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
     std::memcpy(&cells_[cell], text.data(), n);
     std::memset(&cell_colours_[cell], text_colour_, n);
-    DrawGlyphs(cursor_row_, cursor_col_, n);
+    MarkPending(cursor_row_ - 1, cursor_col_ - 1, n);
     cursor_col_ += static_cast<int>(n);
     text.remove_prefix(n);
   }
 }
 
-void Console::DrawGlyphs(int row, int column, size_t n) {
-  const size_t first = static_cast<size_t>(row - 1) * kColumns + (column - 1);
-  uint8_t* const top = Pixels().data() + static_cast<size_t>(row - 1) * kCellHeight * kWidth;
+void Console::MarkPending(int row, int column, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[first + i])];
-    const uint64_t paint = 0x0101010101010101ull * cell_colours_[first + i];
-    uint8_t* px = top + (static_cast<size_t>(column - 1) + i) * kCellWidth;
-    // One 8-byte store per glyph row.
-    for (int gy = 0; gy < kCellHeight; ++gy, px += kWidth) {
-      const uint64_t bits = kGlyphRowMasks[glyph[gy]] & paint;
-      std::memcpy(px, &bits, sizeof bits);
-    }
+    const int c = column + static_cast<int>(i);
+    pending_[row][c / 64] |= uint64_t{1} << (c % 64);
   }
+  pending_rows_ |= uint32_t{1} << row;
+}
+
+void Console::DrawGlyph(int row, int column) const {
+  const size_t cell = static_cast<size_t>(row) * kColumns + column;
+  const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(cells_[cell])];
+  const uint64_t paint = 0x0101010101010101ull * cell_colours_[cell];
+  uint8_t* px = fb_.data() + static_cast<size_t>(row) * kCellHeight * kWidth +
+                static_cast<size_t>(column) * kCellWidth;
+  // One 8-byte store per glyph row.
+  for (int gy = 0; gy < kCellHeight; ++gy, px += kWidth) {
+    const uint64_t bits = kGlyphRowMasks[glyph[gy]] & paint;
+    std::memcpy(px, &bits, sizeof bits);
+  }
+}
+
+void Console::DrawPendingText(const ViewPort& area) const {
+  const int r0 = area.y1 / kCellHeight, r1 = area.y2 / kCellHeight;
+  const uint32_t rows =
+      (r1 >= 31 ? ~uint32_t{0} : (uint32_t{2} << r1) - 1) & ~((uint32_t{1} << r0) - 1);
+  if ((pending_rows_ & rows) == 0) return;
+  const int c0 = area.x1 / kCellWidth, c1 = area.x2 / kCellWidth;
+  for (int r = r0; r <= r1; ++r) {
+    if (!(pending_rows_ & (uint32_t{1} << r))) continue;
+    for (int c = c0; c <= c1; ++c) {
+      uint64_t& word = pending_[r][c / 64];
+      const uint64_t bit = uint64_t{1} << (c % 64);
+      if (!(word & bit)) continue;
+      word &= ~bit;
+      DrawGlyph(r, c);
+    }
+    if ((pending_[r][0] | pending_[r][1]) == 0) pending_rows_ &= ~(uint32_t{1} << r);
+  }
+}
+
+Framebuffer& Console::Pixels(const ViewPort& area) {
+  DrawPendingText(area);
+  return fb_;
+}
+
+const Framebuffer& Console::Pixels() const {
+  DrawPendingText({0, 0, kWidth - 1, kHeight - 1});
+  return fb_;
 }
 
 void Console::ScrollText() {
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
-  uint8_t* px = Pixels().data();
+  // Glyphs not yet drawn move up with their cells.
+  uint8_t* px = fb_.data();
   std::memmove(px, px + row_bytes, row_bytes * (kRows - 1));
+  std::memmove(pending_.data(), pending_.data() + 1, sizeof pending_[0] * (kRows - 1));
+  pending_.back() = {};
+  pending_rows_ >>= 1;
   std::memset(px + row_bytes * (kRows - 1), 0, row_bytes);
   std::memmove(cells_.data(), cells_.data() + kColumns,
                static_cast<size_t>(kColumns) * (kRows - 1));
@@ -153,7 +194,9 @@ void Console::SetViewPort(int x1, int y1, int x2, int y2, int border) {
            std::clamp(x2, 0, kWidth - 1), std::clamp(y2, 0, kHeight - 1)};
   if (border >= 0) {
     const ViewPort screen{0, 0, kWidth - 1, kHeight - 1};
-    Pixels().Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
+    const ViewPort box{std::clamp(x1 - 1, 0, kWidth - 1), std::clamp(y1 - 1, 0, kHeight - 1),
+                       std::clamp(x2 + 1, 0, kWidth - 1), std::clamp(y2 + 1, 0, kHeight - 1)};
+    Pixels(box).Box(screen, x1 - 1, y1 - 1, x2 + 1, y2 + 1, border & 15);
   }
 }
 
@@ -195,7 +238,7 @@ void Console::DrawLine(Point p, Point q, int colour) {
     bx = view_.x1 + static_cast<double>(q.x);
     by = view_.y1 + static_cast<double>(q.y);
   }
-  Pixels().Line(view_, ax, ay, bx, by, colour & 15);
+  Pixels(view_).Line(view_, ax, ay, bx, by, colour & 15);
 }
 
 void Console::DrawBox(Point p, Point q, int colour) {
@@ -207,13 +250,13 @@ void Console::DrawBox(Point p, Point q, int colour) {
 
 void Console::PlotPoint(Point p, int colour) {
   const PixelPoint px = ToPixel(p);
-  Pixels().SetClipped(view_, px.x, px.y, colour & 15);
+  Pixels(view_).SetClipped(view_, px.x, px.y, colour & 15);
 }
 
 void Console::FloodFill(Point p, int paint, int border) {
   if (border < 0) border = paint;
   const PixelPoint px = ToPixel(p);
-  Pixels().Fill(view_, px.x, px.y, paint & 15, border & 15);
+  Pixels(view_).Fill(view_, px.x, px.y, paint & 15, border & 15);
 }
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
@@ -223,7 +266,7 @@ Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   const double pixels = std::round(static_cast<double>(radius) * scale);
   if (pixels > 32767) return CircleResult::kOverflow;
   const PixelPoint c = ToPixel(p);
-  Pixels().Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
+  Pixels(view_).Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
   return CircleResult::kDrawn;
 }
 

@@ -123,14 +123,21 @@ class Console {
   const Window& world_window() const { return window_; }
 
  private:
-  // Every read and write of the framebuffer goes through these.
-  Framebuffer& Pixels() { return fb_; }
-  const Framebuffer& Pixels() const { return fb_; }
   void PutChar(char ch);
   // Writes text from the cursor on, wrapping at the end of a row.
   void PutText(std::string_view text);
-  // The glyphs of n cells of a row into the framebuffer.
-  void DrawGlyphs(int row, int column, size_t n);
+  // Text reaches the framebuffer when it is seen: printing marks cells
+  // pending (0-based row and column), and their glyphs are drawn when the
+  // pixels under them are read or drawn over.
+  void MarkPending(int row, int column, size_t n);
+  void DrawGlyph(int row, int column) const;
+  void DrawPendingText(const ViewPort& area) const;
+  // Every read and write of the framebuffer goes through these: the pixels
+  // of an area about to be drawn over, of the whole screen, and the
+  // finished picture.
+  Framebuffer& Pixels(const ViewPort& area);
+  Framebuffer& Pixels() { return Pixels(kScreen); }
+  const Framebuffer& Pixels() const;
   void NewLine();
   void ScrollText();
   std::string ReadEditedLine();
@@ -150,7 +157,11 @@ class Console {
 
   Backend& backend_;
   Host& host_;
-  Framebuffer fb_;
+  static constexpr ViewPort kScreen{0, 0, kWidth - 1, kHeight - 1};
+  // Mutable: reading the picture draws the text still pending.
+  mutable Framebuffer fb_;
+  mutable std::array<std::array<uint64_t, 2>, kRows> pending_{};  // a bit a column
+  mutable uint32_t pending_rows_ = 0;                             // a bit a row
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;

@@ -103,8 +103,7 @@ std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, 
                                              Sync sync) {
   // A size limit must fail the write (EFBIG), not end the process halfway
   // through a record.
-  static const bool kSizeLimitIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)kSizeLimitIgnored;
+  [[maybe_unused]] static const bool size_limit_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   if (path.empty() || path.filename().empty()) {
     if (error) *error = "Bad file name";
     return std::nullopt;
@@ -173,6 +172,8 @@ std::filesystem::path EventWriter::side_file() const {
 // ends, and decides what the first write must do there.
 bool EventWriter::FindReadableEnd(std::string* error) {
   end_ = size_;
+  mend_.clear();
+  unreadable_tail_ = tail_set_aside_ = false;
   if (size_ == 0) return true;
   auto reader = EventReader::Open(path_, error);
   if (!reader) return false;
@@ -268,9 +269,21 @@ bool EventWriter::WriteAt(off_t at, std::string_view bytes, std::string* error) 
   return false;
 }
 
+bool EventWriter::FollowOtherWriters(std::string* error) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    if (error) *error = FileErrorText(errno);
+    return false;
+  }
+  if (st.st_size == size_) return true;
+  size_ = st.st_size;
+  return FindReadableEnd(error);
+}
+
 bool EventWriter::Flush(std::string* error) {
   if (pending_.empty()) return true;
-  bool ok = !unreadable_tail_ || tail_set_aside_ || SetTailAside(error);
+  bool ok = FollowOtherWriters(error);
+  ok = ok && (!unreadable_tail_ || tail_set_aside_ || SetTailAside(error));
   if (ok) {
     // The mend goes out with the records, so it is on disk exactly when they are.
     ok = WriteAt(end_, mend_ + pending_, error);

@@ -62,6 +62,8 @@ class EventWriter {
  private:
   EventWriter(int fd, std::filesystem::path path, Sync sync);
   bool FindReadableEnd(std::string* error);
+  // Another program may have written to the file since: go by where it ends now.
+  bool FollowOtherWriters(std::string* error);
   bool SetTailAside(std::string* error);
   bool WriteAt(off_t at, std::string_view bytes, std::string* error);
   bool Flush(std::string* error);

@@ -14,7 +14,7 @@ struct EncodedFile {
 
 // An 8-bit indexed PNG of width x height pixels (one byte each, row after
 // row), with the palette given as 0xRRGGBB, so a pixel's index in the file is
-// its byte. Nothing when the image cannot be compressed.
+// its byte. Nothing for an image without pixels.
 EncodedFile EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                              std::span<const uint32_t> palette);
 

@@ -52,10 +52,11 @@ bool ShowsGlyph(const Console& console, int row, int column, char ch) {
   const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
   const int colour = console.CellColour(row, column);
   const int x0 = (column - 1) * Console::kCellWidth, y0 = (row - 1) * Console::kCellHeight;
+  const Framebuffer& picture = console.picture();
   for (int gy = 0; gy < Console::kCellHeight; ++gy) {
     for (int gx = 0; gx < Console::kCellWidth; ++gx) {
       const bool ink = glyph[gy] & (0x80u >> gx);
-      if ((console.picture().At(x0 + gx, y0 + gy) == colour) != ink) return false;
+      if ((picture.At(x0 + gx, y0 + gy) == colour) != ink) return false;
     }
   }
   return true;

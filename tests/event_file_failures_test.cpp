@@ -261,6 +261,22 @@ TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept
   }
 }
 
+TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
+  ScratchDir dir;
+  std::string error;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+  ASSERT_TRUE(writer) << error;
+  ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
+  // Another program appends a record without its line end.
+  const std::string other = "01,1300, 3.5 -118.38  34.183 ";
+  std::ofstream(dir / "EQ.DAT", std::ios::binary | std::ios::app) << other;
+  const std::string before = ReadBytes(dir / "EQ.DAT");
+  ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
+  ASSERT_TRUE(writer->Close(&error)) << error;
+  EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), before + "\r\n" + FormatEventRecord(kSecond));
+  ExpectOldKeptAndAllReadable(dir / "EQ.DAT", before, {kSecond});
+}
+
 TEST(EventFileFailures, WriterRefusesTextThatWouldChangeHowLaterItemsRead) {
   ScratchDir dir;
   std::string error;

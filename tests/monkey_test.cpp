@@ -1,20 +1,16 @@
 // Long random key runs through the real programs: the viewer, its playback
 // of ALL, the hand-over to the entry program and back. They must end
 // normally and, on the sanitizer build, without a report.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 #include "tests/session.h"
-
-extern char** environ;
 
 namespace quavis::testing {
 namespace {
@@ -40,45 +36,26 @@ std::string MonkeyKeys(unsigned seed, int pieces) {
   return keys;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
 // The viewer as a user starts it, in dir, with its own copy of the data.
-Outcome RunViewerIn(const std::filesystem::path& dir, const std::string& keys) {
+CommandResult RunViewerIn(const std::filesystem::path& dir, const std::string& keys) {
   std::filesystem::copy(SourceDir() / "data", dir / "home");
   std::ofstream(dir / "keys.txt") << keys;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {
-      (BinaryDir() / "quavis").string(), "--headless",  "--home",
-      (dir / "home").string(),           "--keys-file", (dir / "keys.txt").string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    outcome.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.err = ReadBytes(dir / "stderr");
-  return outcome;
+  return RunCommand({(BinaryDir() / "quavis").string(), "--headless", "--home",
+                     (dir / "home").string(), "--keys-file", (dir / "keys.txt").string()},
+                    dir.string(), true);
 }
 
 TEST(Monkey, LongRandomKeyRunsEndNormally) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  // Each run starts with the playback of ALL, nonstop or with its waits
+  // ended by the random keys that follow.
+  const struct {
+    unsigned seed;
+    const char* start;
+  } runs[] = {{1, "ACEFALL\\r"}, {2, "LAE1ALL\\r"}, {3, "NOE0ALL\\r"}, {4, "EQ"}};
+  for (const auto& [seed, start] : runs) {
     ScratchDir dir;
-    const std::string keys = MonkeyKeys(seed, 3000);
-    const Outcome r = RunViewerIn(dir.path(), keys);
+    const std::string keys = start + MonkeyKeys(seed, 3000);
+    const CommandResult r = RunViewerIn(dir.path(), keys);
     EXPECT_EQ(r.status, 0) << "seed " << seed;
     EXPECT_EQ(r.err, "") << "seed " << seed;
   }

@@ -454,12 +454,13 @@ TEST(Playback, RecordCutShortEndsItsMonthAfterTheRecordsBeforeIt) {
   }
 }
 
-// A person at the keyboard: keys typed ahead arrive at the waits, one more
-// key only when the console polls during drawing, and the clock runs on.
+// A person at the keyboard: keys typed ahead arrive at the waits, the late
+// ones one per look while the console draws, and the clock runs on.
 class LiveKeyboard : public Backend {
  public:
-  LiveKeyboard(std::string_view typed, char late) : late_(late) {
+  LiveKeyboard(std::string_view typed, std::string_view late) {
     for (char c : typed) typed_.push_back({c, false});
+    for (char c : late) late_.push_back({c, false});
   }
   void Present(const Frame&) override { ++presents; }
   InputEvent NextKey(double timeout_s) override {
@@ -468,7 +469,11 @@ class LiveKeyboard : public Backend {
       typed_.pop_front();
       return InputEvent::Key(k);
     }
-    if (timeout_s == 0 && late_ != 0) return InputEvent::Key({std::exchange(late_, 0), false});
+    if (timeout_s == 0 && !late_.empty()) {
+      const KeyEvent k = late_.front();
+      late_.pop_front();
+      return InputEvent::Key(k);
+    }
     if (timeout_s < 0) return InputEvent::End(0);
     return InputEvent::Timeout();
   }
@@ -479,8 +484,7 @@ class LiveKeyboard : public Backend {
   long presents = 0;
 
  private:
-  std::deque<KeyEvent> typed_;
-  char late_;
+  std::deque<KeyEvent> typed_, late_;
   double now_ = 0;
 };
 
@@ -492,7 +496,7 @@ TEST(Playback, NonstopShowsProgressAtTheDisplayRateAndGathersKeys) {
   }
   EventHome home;
   home.File("EQJUL95.DAT", file);
-  LiveKeyboard keyboard("ACEFJUL95\r", 'G');
+  LiveKeyboard keyboard("ACEFJUL95\r", "G");
   TestHost host(home.path());
   Console con(keyboard, host);
   ShellState state;
@@ -507,42 +511,13 @@ TEST(Playback, NonstopShowsProgressAtTheDisplayRateAndGathersKeys) {
   EXPECT_GT(keyboard.presents, 10);
 }
 
-// A person who types the reply, then 300 keys at once while the events
-// play; the clock runs 1 ms a look.
-class TypistDuringPlayback : public Backend {
- public:
-  explicit TypistDuringPlayback(std::string_view reply) : reply_(reply) {}
-  void Present(const Frame&) override {}
-  InputEvent NextKey(double timeout_s) override {
-    if (!reply_.empty()) {
-      const char c = reply_.front();
-      reply_.remove_prefix(1);
-      return InputEvent::Key({c, false});
-    }
-    if (timeout_s == 0 && burst_ > 0) {
-      --burst_;
-      return InputEvent::Key({'x', false});
-    }
-    return timeout_s < 0 ? InputEvent::End(0) : InputEvent::Timeout();
-  }
-  double Now() override { return now_ += 0.001; }
-  void Tone() override { ++tones; }
-  std::string RemainingScript() const override { return {}; }
-  bool Scripted() const override { return false; }
-  int tones = 0;
-
- private:
-  std::string_view reply_;
-  int burst_ = 300;
-  double now_ = 0;
-};
-
 TEST(Playback, KeysTypedDuringPlaybackWaitFifteenAtMostAndTheFirstOverBeeps) {
   std::string file;
   for (int i = 0; i < 500; ++i) file += Record("01", "0000", 3.1f, -120 + 0.01f * i, 36);
   EventHome home;
   home.File("EQJUL95.DAT", file);
-  TypistDuringPlayback typist("ACEFJUL95\r");
+  // 300 keys typed at once while the events play.
+  LiveKeyboard typist("ACEFJUL95\r", std::string(300, 'x'));
   TestHost host(home.path());
   Console con(typist, host);
   ShellState state;
@@ -552,7 +527,7 @@ TEST(Playback, KeysTypedDuringPlaybackWaitFifteenAtMostAndTheFirstOverBeeps) {
   }
   // One beep for the keys dropped, then two for each of the 15 kept, which
   // the command bar refuses one after another.
-  EXPECT_EQ(typist.tones, 1 + 15 * 2);
+  EXPECT_EQ(con.beeps(), 1 + 15 * 2);
   EXPECT_EQ(state.command_key, "x");
 }
 

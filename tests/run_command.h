@@ -21,10 +21,13 @@ struct CommandResult {
   std::string err;
 };
 
-inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& scratch) {
+// Output goes to files in scratch; in_scratch runs the program there too.
+inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& scratch,
+                                bool in_scratch = false) {
   const std::string out = scratch + "/stdout", err = scratch + "/stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (in_scratch) posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

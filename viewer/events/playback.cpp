@@ -242,7 +242,7 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
 // Months read ahead on these many threads while the one before plays, and
 // held at most this many at a time besides the one playing.
 constexpr unsigned kReadThreads = 3;
-constexpr size_t kLookAhead = 7;
+constexpr size_t kLookAhead = 3;
 
 }  // namespace
 
