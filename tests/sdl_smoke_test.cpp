@@ -168,7 +168,13 @@ class SdlSmokeTest : public ::testing::Test {
     options.title = "quavis test";
     options.initial_keys = std::move(keys);
     std::string error;
+    // A server busy with other suites' clients now and then refuses a
+    // connection for a moment; a person would just try again.
     auto backend = MakeSdlBackend(options, &error);
+    for (int attempt = 1; !backend && attempt < 4; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      backend = MakeSdlBackend(options, &error);
+    }
     EXPECT_TRUE(backend) << error;
     return backend;
   }
