@@ -307,17 +307,24 @@ bool WaitForOutput(int fd, std::string& seen, std::string_view text, int count) 
   }
 }
 
-TEST(SeisinTest, RecordSurvivesKillRightAfterItWasEntered) {
-  ScratchDir home;
+// Starts seisin on a new 80x30 pseudo-terminal; returns its pid (or -1) and
+// the terminal's master side.
+pid_t SpawnSeisinOnATerminal(const ScratchDir& home, int* master) {
   struct winsize ws = {30, 80, 0, 0};
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
+  const pid_t pid = ::forkpty(master, nullptr, nullptr, &ws);
   if (pid == 0) {
     const std::string seisin = QUAVIS_BINARY_DIR "/seisin";
     ::execl(seisin.c_str(), "seisin", "--home", home.path().c_str(), nullptr);
     ::_exit(127);
   }
+  return pid;
+}
+
+TEST(SeisinTest, RecordSurvivesKillRightAfterItWasEntered) {
+  ScratchDir home;
+  int master = -1;
+  const pid_t pid = SpawnSeisinOnATerminal(home, &master);
+  ASSERT_GE(pid, 0);
   std::string seen;
   const std::string keys = "C:\\QUAVIS\\EQTEST\r01\r1300\r3.5\r118\r22\r9\r34\r11\r0\r";
   const bool asked = WaitForOutput(master, seen, "PRESS", 1);
@@ -340,15 +347,9 @@ TEST(SeisinTest, RecordSurvivesKillRightAfterItWasEntered) {
 // interrupt would, with the terminal restored.
 TEST(SeisinTest, CtrlCInTheTerminalEndsWithStatus130) {
   ScratchDir home;
-  struct winsize ws = {30, 80, 0, 0};
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  const pid_t pid = SpawnSeisinOnATerminal(home, &master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string seisin = QUAVIS_BINARY_DIR "/seisin";
-    ::execl(seisin.c_str(), "seisin", "--home", home.path().c_str(), nullptr);
-    ::_exit(127);
-  }
   std::string seen;
   const bool asked = WaitForOutput(master, seen, "PRESS", 1);
   if (asked) {
