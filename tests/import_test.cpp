@@ -1,12 +1,16 @@
 #include "entry/import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "entry/catalog_lines.h"
+#include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
@@ -293,6 +297,35 @@ TEST(ImportTest, ADirectoryIsCalledOne) {
   const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
   EXPECT_NE(result.failure, ImportResult::Failure::kNone);
   EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
+}
+
+// A device, a FIFO without a writer and a pipe are refused at once with one
+// line naming them, and nothing is written.
+TEST(ImportTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  ScratchDir home;
+  ASSERT_EQ(::mkfifo((home / "no-writer.csv").c_str(), 0644), 0);
+  // A pipe holding a whole catalog whose writer stays open, as <(cat x.csv) gives.
+  ASSERT_EQ(::mkfifo((home / "pipe.csv").c_str(), 0644), 0);
+  const int writer = ::open((home / "pipe.csv").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string csv = "time,latitude,longitude,mag\n1994-01-17T12:30:00Z,34.25,-118.5,6.5\n";
+  ASSERT_EQ(::write(writer, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  std::filesystem::create_directory(home / "out");
+  for (const std::string& file : std::vector<std::string>{
+           "/dev/zero", (home / "no-writer.csv").string(), (home / "pipe.csv").string()}) {
+    SCOPED_TRACE(file);
+    const int status = testing::RunInChild(
+        [&]() -> int {
+          testing::ExecProgram(
+              {QUAVIS_BINARY_DIR "/seisin", "--import", file, "--home", (home / "out").string()},
+              home.path().string());
+        },
+        10);
+    EXPECT_EQ(status, 2) << (status == testing::kTimedOut ? "hung" : "");
+    EXPECT_EQ(ReadBytes(home / "stderr"), "seisin: Not a file: " + file + "\n");
+    EXPECT_TRUE(FilesIn(home / "out").empty());
+  }
+  ::close(writer);
 }
 
 TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
