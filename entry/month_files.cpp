@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/dospath.h"
 #include "common/month_table.h"
 
 namespace quavis {
@@ -48,11 +49,14 @@ std::filesystem::path MonthFiles::PathOf(const std::string& file) {
     existing_.emplace();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(home_, ec)) {
-      (*existing_)[Upper(entry.path().filename().string())] = entry.path();
+      (*existing_)[Upper(entry.path().filename().string())].push_back(entry.path());
     }
   }
   const auto found = existing_->find(file);
-  return found != existing_->end() ? found->second : home_ / file;
+  if (found == existing_->end()) return home_ / file;
+  // Of several spellings, the one the viewer plays: the same lookup.
+  if (found->second.size() > 1) return ResolveDosPath(home_, "C:\\QUAVIS\\" + file);
+  return found->second.front();
 }
 
 MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& event,
