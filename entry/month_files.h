@@ -56,6 +56,7 @@ class MonthFiles {
 
   bool OpenSlot(Slot& slot, std::string* error);
   bool CloseSlot(Slot& slot, std::string* error);
+  bool CloseOldest(std::string* error);
   // Counts what a closed file's writer put on disk.
   void Tally(const Slot& slot);
   std::filesystem::path PathOf(const std::string& file);

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -326,6 +328,42 @@ TEST(ImportTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(FilesIn(home / "out").empty());
   }
   ::close(writer);
+}
+
+// Under a low limit of open files, hard and soft, a catalog of many months
+// still imports whole: also when other descriptors the program inherited
+// take most of the limit.
+TEST(ImportTest, ALowOpenFileLimitStillImportsEveryMonth) {
+  constexpr int kMonths = 200;
+  std::string csv = "time,latitude,longitude,mag\n";
+  for (int i = 0; i < kMonths; ++i) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%04d-%02d-03T04:05:00Z,34.5,-116.25,3\n", 1980 + i / 12,
+                  i % 12 + 1);
+    csv += row;
+  }
+  for (const int inherited : {0, 20}) {
+    SCOPED_TRACE(inherited);
+    ScratchDir home;
+    WriteBytes(home / "cat.csv", csv);
+    std::filesystem::create_directory(home / "out");
+    const int status = testing::RunInChild(
+        [&]() -> int {
+          for (int i = 0; i < inherited; ++i) ::open("/dev/null", O_RDONLY);
+          const struct rlimit limit = {40, 40};
+          if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 99;
+          testing::ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import",
+                                (home / "cat.csv").string(), "--home", (home / "out").string()},
+                               home.path().string());
+        },
+        60);
+    EXPECT_EQ(status, 0) << ReadBytes(home / "stderr");
+    EXPECT_NE(ReadBytes(home / "stdout").find("200 events imported\n"), std::string::npos)
+        << ReadBytes(home / "stdout");
+    EXPECT_EQ(FilesIn(home / "out").size(), static_cast<size_t>(kMonths));
+    EXPECT_EQ(ReadBytes(home / "out" / "EQJAN80.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
+    EXPECT_EQ(ReadBytes(home / "out" / "EQAUG96.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
+  }
 }
 
 TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
