@@ -149,7 +149,7 @@ bool FfmpegPipe::WriteAll(const void* data, size_t n) {
   return true;
 }
 
-bool FfmpegPipe::Write(const Picture& picture, int64_t intervals) {
+bool FfmpegPipe::Write(const Picture& picture, int64_t intervals, const ChangedRows&) {
   if (fd_ < 0 || !error_.empty()) return false;
   for (size_t i = 0; i < picture.size(); ++i) {
     const uint32_t c = kPalette[picture[i] & 15];

@@ -22,7 +22,7 @@ class FfmpegPipe final : public FrameSink {
                                            std::string* error);
   ~FfmpegPipe() override;
 
-  bool Write(const Picture& picture, int64_t intervals) override;
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
   // Ends the stream and waits for ffmpeg; false with the reason when the
   // video could not be made (nothing is left at the path then).
   bool Close(std::string* error);

@@ -12,7 +12,7 @@ std::filesystem::path PngSequence::Name(int64_t n) const {
   return dir_ / name;
 }
 
-bool PngSequence::Write(const Picture& picture, int64_t intervals) {
+bool PngSequence::Write(const Picture& picture, int64_t intervals, const ChangedRows&) {
   if (!error_.empty()) return false;
   const std::filesystem::path first = Name(next_);
   if (!WritePng(picture.data(), first.string(), &error_)) return false;

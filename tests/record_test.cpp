@@ -28,9 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a sink was given: the first pixel stands for the picture.
+// What a sink was given: the first pixel stands for the picture. A change
+// of it must be among the rows said to have changed.
 struct ListSink : FrameSink {
-  bool Write(const Picture& picture, int64_t intervals) override {
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override {
+    if (frames.empty() || frames.back().first != picture[0]) {
+      EXPECT_TRUE(changed[0]);
+    }
     frames.push_back({picture[0], intervals});
     return true;
   }
@@ -116,7 +120,8 @@ TEST(GifWriter, EveryFrameDecodesToThePictureGiven) {
   std::string error;
   auto gif = GifWriter::Create(path, {10, 1}, &error);
   ASSERT_TRUE(gif) << error;
-  for (size_t i = 0; i < pictures.size(); ++i) ASSERT_TRUE(gif->Write(pictures[i], intervals[i]));
+  for (size_t i = 0; i < pictures.size(); ++i)
+    ASSERT_TRUE(gif->Write(pictures[i], intervals[i], ChangedRows().set()));
   ASSERT_TRUE(gif->Close(&error)) << error;
   const auto frames = DecodeGif(path, &error);
   ASSERT_TRUE(frames) << error;
