@@ -32,7 +32,11 @@ class FfmpegPipe final : public FrameSink {
   FfmpegPipe() = default;
   bool WriteAll(const void* data, size_t n);
 
+  // ffmpeg's last line of complaint, for our own message.
+  std::string LastLogLine() const;
+
   std::string path_, partial_;
+  int log_ = -1;  // ffmpeg's standard error, kept from the terminal
   int pid_ = -1;
   int fd_ = -1;
   std::string error_;

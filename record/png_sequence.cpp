@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/screen_dump.h"
+#include "record/error_text.h"
 
 namespace quavis {
 
@@ -23,7 +24,7 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals, const Changed
     std::filesystem::create_hard_link(first, repeat, ec);
     if (ec) std::filesystem::copy_file(first, repeat, ec);
     if (ec) {
-      error_ = "cannot write " + repeat.string() + ": " + ec.message();
+      error_ = "cannot write " + repeat.string() + ": " + ErrorText(ec.value());
       return false;
     }
   }
