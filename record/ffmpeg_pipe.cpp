@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "record/error_text.h"
 
 extern char** environ;
 
@@ -79,18 +80,35 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   }
   args.insert(args.end(), {"-y", "file:" + pipe->partial_});
 
+  // Made here, before the program runs, so that a place ffmpeg could not
+  // write is known at once, whoever runs it; ffmpeg then writes over it.
+  const int out = ::open(pipe->partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+    return nullptr;
+  }
+  ::close(out);
+  char log_name[] = "/tmp/quavis-ffmpeg-XXXXXX";
+  pipe->log_ = ::mkostemp(log_name, O_CLOEXEC);
+  if (pipe->log_ >= 0) ::unlink(log_name);
+
   // A write to an ffmpeg that has stopped fails with EPIPE instead of
   // ending the program that is being recorded.
   ::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = "cannot record " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
     return nullptr;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (pipe->log_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, pipe->log_, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   // Its own process group: Ctrl-C in the terminal is ours to handle, and
   // the video is finished by closing the pipe.
   posix_spawnattr_t attr;
@@ -116,7 +134,7 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   if (rc != 0) {
     ::close(fds[1]);
     if (error)
-      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + std::strerror(rc);
+      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + ErrorText(rc);
     return nullptr;
   }
   pipe->pid_ = pid;
@@ -125,13 +143,26 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
 }
 
 FfmpegPipe::~FfmpegPipe() {
+  if (log_ >= 0) ::close(log_);
   if (pid_ > 0) {
     // Not closed: the video is abandoned.
     ::kill(pid_, SIGKILL);
     if (fd_ >= 0) ::close(fd_);
     ::waitpid(pid_, nullptr, 0);
-    std::remove(partial_.c_str());
   }
+  if (!partial_.empty()) std::remove(partial_.c_str());
+}
+
+std::string FfmpegPipe::LastLogLine() const {
+  if (log_ < 0) return "";
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  for (off_t at = 0; (n = ::pread(log_, buf, sizeof buf, at)) > 0; at += n) text.append(buf, n);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  const size_t start = text.find_last_of("\r\n");
+  return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 bool FfmpegPipe::WriteAll(const void* data, size_t n) {
@@ -140,7 +171,7 @@ bool FfmpegPipe::WriteAll(const void* data, size_t n) {
     const ssize_t k = ::write(fd_, p, n);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) {
-      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + std::strerror(errno) + ")";
+      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + ErrorText(errno) + ")";
       return false;
     }
     p += k;
@@ -149,7 +180,7 @@ bool FfmpegPipe::WriteAll(const void* data, size_t n) {
   return true;
 }
 
-bool FfmpegPipe::Write(const Picture& picture, int64_t intervals) {
+bool FfmpegPipe::Write(const Picture& picture, int64_t intervals, const ChangedRows&) {
   if (fd_ < 0 || !error_.empty()) return false;
   for (size_t i = 0; i < picture.size(); ++i) {
     const uint32_t c = kPalette[picture[i] & 15];
@@ -178,12 +209,20 @@ bool FfmpegPipe::Close(std::string* error) {
     error_ = "cannot record " + path_ + ": ffmpeg failed (status " +
              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
   }
+  if (!error_.empty()) {
+    const std::string said = LastLogLine();
+    if (!said.empty()) error_ += ": " + said;
+  }
   std::error_code ec;
   if (error_.empty()) {
     std::filesystem::rename(partial_, path_, ec);
-    if (ec) error_ = "cannot write " + path_ + ": " + ec.message();
+    if (ec) error_ = "cannot write " + path_ + ": " + ErrorText(ec.value());
   }
-  if (!error_.empty()) std::filesystem::remove(partial_, ec);
+  if (error_.empty()) partial_.clear();
+  if (!error_.empty()) {
+    std::filesystem::remove(partial_, ec);
+    partial_.clear();
+  }
   if (error) *error = error_;
   return error_.empty();
 }

@@ -22,7 +22,7 @@ class FfmpegPipe final : public FrameSink {
                                            std::string* error);
   ~FfmpegPipe() override;
 
-  bool Write(const Picture& picture, int64_t intervals) override;
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
   // Ends the stream and waits for ffmpeg; false with the reason when the
   // video could not be made (nothing is left at the path then).
   bool Close(std::string* error);
@@ -32,7 +32,11 @@ class FfmpegPipe final : public FrameSink {
   FfmpegPipe() = default;
   bool WriteAll(const void* data, size_t n);
 
+  // ffmpeg's last line of complaint, for our own message.
+  std::string LastLogLine() const;
+
   std::string path_, partial_;
+  int log_ = -1;  // ffmpeg's standard error, kept from the terminal
   int pid_ = -1;
   int fd_ = -1;
   std::string error_;

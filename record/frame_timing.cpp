@@ -6,6 +6,12 @@
 
 namespace quavis {
 
+namespace {
+
+constexpr size_t kWidth = 640, kHeight = 480;
+
+}  // namespace
+
 int64_t FrameTiming::Interval(double t) const {
   // A little slack so that a wait of exactly one second on the clock is
   // exactly fps intervals, whatever the rounding of the sum.
@@ -15,7 +21,7 @@ int64_t FrameTiming::Interval(double t) const {
 
 bool FrameTiming::Emit(int64_t end) {
   if (failed_) return false;
-  if (!sink_.Write(*shown_, end - shown_from_)) {
+  if (!sink_.Write(*shown_, end - shown_from_, shown_changed_)) {
     failed_ = true;
     return false;
   }
@@ -25,10 +31,24 @@ bool FrameTiming::Emit(int64_t end) {
 }
 
 bool FrameTiming::CloseInterval() {
-  if (showing_ && *last_ == *shown_) return !failed_;
+  for (size_t y = 0; y < kHeight; ++y) {
+    if (last_differs_[y] &&
+        std::memcmp(last_->data() + y * kWidth, shown_->data() + y * kWidth, kWidth) == 0) {
+      last_differs_.reset(y);
+    }
+  }
+  if (showing_ && last_differs_.none()) return !failed_;
   if (showing_ && !Emit(current_)) return false;
-  // The latest screen is written over before it is read again.
-  std::swap(shown_, last_);
+  for (size_t y = 0; y < kHeight; ++y) {
+    if (last_differs_[y])
+      std::memcpy(shown_->data() + y * kWidth, last_->data() + y * kWidth, kWidth);
+  }
+  if (showing_) {
+    shown_changed_ = last_differs_;
+  } else {
+    shown_changed_.set();
+  }
+  last_differs_.reset();
   shown_from_ = current_;
   showing_ = true;
   return true;
@@ -46,7 +66,13 @@ bool FrameTiming::Show(double t, const uint8_t* pixels) {
     if (!CloseInterval()) return false;
     current_ = interval;
   }
-  std::memcpy(last_->data(), pixels, last_->size());
+  for (size_t y = 0; y < kHeight; ++y) {
+    uint8_t* row = last_->data() + y * kWidth;
+    if (std::memcmp(row, pixels + y * kWidth, kWidth) != 0) {
+      std::memcpy(row, pixels + y * kWidth, kWidth);
+      last_differs_.set(y);
+    }
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -8,14 +9,17 @@ namespace quavis {
 
 // One screen as the recorder keeps it: 640x480 colour numbers 0-15.
 using Picture = std::array<uint8_t, 640 * 480>;
+// The rows of a picture that may differ from another picture.
+using ChangedRows = std::bitset<480>;
 
 // Receives the frames of a recording in order, each a picture shown for a
-// number of frame intervals. False stops the recording (the error is the
-// sink's to keep).
+// number of frame intervals, and the rows in which it may differ from the
+// picture written before it (all of them for the first). False stops the
+// recording (the error is the sink's to keep).
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
-  virtual bool Write(const Picture& picture, int64_t intervals) = 0;
+  virtual bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) = 0;
 };
 
 struct FrameTimingOptions {
@@ -57,11 +61,14 @@ class FrameTiming {
   bool failed_ = false;
   double start_time_ = 0;
   int64_t current_ = 0;  // interval of the latest screen
-  // The latest screen, and the picture of the frame not yet written: held
-  // apart so that they can trade places without a copy.
+  // The latest screen, and the picture of the frame not yet written. Only
+  // the rows that change are copied: a screen mostly differs from the one
+  // before in a few rows.
   std::unique_ptr<Picture> last_ = std::make_unique<Picture>();
+  ChangedRows last_differs_;  // rows where last_ may differ from shown_
   bool showing_ = false;
   std::unique_ptr<Picture> shown_ = std::make_unique<Picture>();
+  ChangedRows shown_changed_;  // rows where shown_ differs from the frame written before
   int64_t shown_from_ = 0;
   int64_t written_end_ = 0;
   int64_t frames_ = 0;

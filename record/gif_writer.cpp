@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "common/palette.h"
+#include "record/error_text.h"
 
 namespace quavis {
 
@@ -45,7 +46,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   // Made as any other file, with the user's umask.
   const int fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (error) *error = "cannot record " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
     file->partial.clear();
     return nullptr;
   }
@@ -102,7 +103,7 @@ bool GifWriter::Fail(const char* what) {
   return false;
 }
 
-bool GifWriter::Write(const Picture& picture, int64_t intervals) {
+bool GifWriter::Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) {
   if (!file_->gif || !error_.empty()) return false;
   // Delays from the running total, so that 30 frames a second do not drift.
   auto centis = [&](int64_t n) {
@@ -111,7 +112,7 @@ bool GifWriter::Write(const Picture& picture, int64_t intervals) {
   int64_t delay = centis(intervals_ + intervals) - centis(intervals_);
   intervals_ += intervals;
   const int first = static_cast<int>(std::min<int64_t>(delay, kMaxDelay));
-  if (!PutFrame(picture, first)) return false;
+  if (!PutFrame(picture, changed, first)) return false;
   // A longer stay goes on in one-pixel frames that change nothing.
   for (delay -= first; delay > 0; delay -= kMaxDelay) {
     if (!PutDelay(0, 0, static_cast<int>(std::min<int64_t>(delay, kMaxDelay)))) return false;
@@ -161,10 +162,10 @@ namespace {
 
 // The first and last column where two rows differ; first > last if nowhere.
 std::pair<int, int> Differing(const uint8_t* a, const uint8_t* b) {
+  if (std::memcmp(a, b, kWidth) == 0) return {kWidth, -1};
   int first = 0, last = kWidth - 1;
   while (first + 8 <= kWidth && std::memcmp(a + first, b + first, 8) == 0) first += 8;
-  while (first < kWidth && a[first] == b[first]) ++first;
-  if (first == kWidth) return {kWidth, -1};
+  while (a[first] == b[first]) ++first;
   while (last - 8 >= first && std::memcmp(a + last - 7, b + last - 7, 8) == 0) last -= 8;
   while (a[last] == b[last]) --last;
   return {first, last};
@@ -197,7 +198,7 @@ void ImageRow(const uint8_t* now, const uint8_t* before, int n, uint8_t same, ui
 
 }  // namespace
 
-bool GifWriter::PutFrame(const Picture& picture, int centiseconds) {
+bool GifWriter::PutFrame(const Picture& picture, const ChangedRows& changed, int centiseconds) {
   if (!have_previous_) {
     indices_.resize(picture.size());
     std::transform(picture.begin(), picture.end(), indices_.begin(),
@@ -213,7 +214,9 @@ bool GifWriter::PutFrame(const Picture& picture, int centiseconds) {
   std::array<std::pair<int, int>, kHeight> spans;
   for (int y = 0; y < kHeight; ++y) {
     const size_t row = static_cast<size_t>(y) * kWidth;
-    spans[y] = Differing(picture.data() + row, previous_.data() + row);
+    spans[y] = changed[static_cast<size_t>(y)]
+                   ? Differing(picture.data() + row, previous_.data() + row)
+                   : std::pair<int, int>{kWidth, -1};
     const auto [first, last] = spans[y];
     if (first > last) continue;
     y1 = std::min(y1, y);
@@ -250,7 +253,12 @@ bool GifWriter::PutFrame(const Picture& picture, int centiseconds) {
              last - first + 1, same, out + (first - x1));
     std::memset(out + (last - x1) + 1, same, static_cast<size_t>(x2 - last));
   }
-  previous_ = picture;
+  for (int y = y1; y <= y2; ++y) {
+    const auto [first, last] = spans[y];
+    if (first > last) continue;
+    const size_t at = static_cast<size_t>(y) * kWidth + first;
+    std::memcpy(previous_.data() + at, picture.data() + at, static_cast<size_t>(last - first + 1));
+  }
   return PutImage(x1, y1, w, h, centiseconds, transparent);
 }
 
@@ -265,7 +273,7 @@ bool GifWriter::Close(std::string* error) {
     std::error_code ec;
     std::filesystem::rename(file_->partial, file_->path, ec);
     if (ec) {
-      error_ = "cannot write " + file_->path + ": " + ec.message();
+      error_ = "cannot write " + file_->path + ": " + ErrorText(ec.value());
     } else {
       file_->partial.clear();
     }

@@ -26,7 +26,7 @@ class GifWriter final : public FrameSink {
                                            std::string* error);
   ~GifWriter() override;
 
-  bool Write(const Picture& picture, int64_t intervals) override;
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
   // Ends the file; false with the reason when it could not be finished.
   bool Close(std::string* error);
   const std::string& error() const { return error_; }
@@ -34,7 +34,7 @@ class GifWriter final : public FrameSink {
  private:
   struct File;
   GifWriter(std::unique_ptr<File> file, const GifOptions& options);
-  bool PutFrame(const Picture& picture, int centiseconds);
+  bool PutFrame(const Picture& picture, const ChangedRows& changed, int centiseconds);
   // A one-pixel frame that changes nothing.
   bool PutDelay(int x, int y, int centiseconds);
   // The image of indices_ at x, y.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/screen_dump.h"
+#include "record/error_text.h"
 
 namespace quavis {
 
@@ -12,7 +13,7 @@ std::filesystem::path PngSequence::Name(int64_t n) const {
   return dir_ / name;
 }
 
-bool PngSequence::Write(const Picture& picture, int64_t intervals) {
+bool PngSequence::Write(const Picture& picture, int64_t intervals, const ChangedRows&) {
   if (!error_.empty()) return false;
   const std::filesystem::path first = Name(next_);
   if (!WritePng(picture.data(), first.string(), &error_)) return false;
@@ -23,7 +24,7 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals) {
     std::filesystem::create_hard_link(first, repeat, ec);
     if (ec) std::filesystem::copy_file(first, repeat, ec);
     if (ec) {
-      error_ = "cannot write " + repeat.string() + ": " + ec.message();
+      error_ = "cannot write " + repeat.string() + ": " + ErrorText(ec.value());
       return false;
     }
   }

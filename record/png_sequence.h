@@ -14,7 +14,7 @@ class PngSequence final : public FrameSink {
  public:
   explicit PngSequence(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-  bool Write(const Picture& picture, int64_t intervals) override;
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
   const std::string& error() const { return error_; }
 
  private:

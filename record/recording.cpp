@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "record/error_text.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/gif_writer.h"
 #include "record/png_sequence.h"
@@ -25,7 +26,7 @@ bool CanWriteIn(const fs::path& dir, const std::string& path, std::string* error
     return false;
   }
   if (::access(dir.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    *error = "cannot write " + path + ": " + ErrorText(errno);
     return false;
   }
   return true;
@@ -81,7 +82,7 @@ std::optional<RecordFormat> CheckRecordTarget(const std::string& path, std::stri
     return std::nullopt;
   }
   if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    *error = "cannot write " + path + ": " + ErrorText(errno);
     return std::nullopt;
   }
   // The file is made beside its name first, so the directory must be writable.
@@ -127,7 +128,7 @@ std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::s
       std::error_code ec;
       fs::create_directory(dir, ec);
       if (ec) {
-        if (error) *error = "cannot record " + options.path + ": " + ec.message();
+        if (error) *error = "cannot record " + options.path + ": " + ErrorText(ec.value());
         return nullptr;
       }
       s.png = std::make_unique<PngSequence>(dir);

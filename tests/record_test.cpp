@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,9 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a sink was given: the first pixel stands for the picture.
+// What a sink was given: the first pixel stands for the picture. A change
+// of it must be among the rows said to have changed.
 struct ListSink : FrameSink {
-  bool Write(const Picture& picture, int64_t intervals) override {
+  bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override {
+    if (frames.empty() || frames.back().first != picture[0]) {
+      EXPECT_TRUE(changed[0]);
+    }
     frames.push_back({picture[0], intervals});
     return true;
   }
@@ -116,7 +121,8 @@ TEST(GifWriter, EveryFrameDecodesToThePictureGiven) {
   std::string error;
   auto gif = GifWriter::Create(path, {10, 1}, &error);
   ASSERT_TRUE(gif) << error;
-  for (size_t i = 0; i < pictures.size(); ++i) ASSERT_TRUE(gif->Write(pictures[i], intervals[i]));
+  for (size_t i = 0; i < pictures.size(); ++i)
+    ASSERT_TRUE(gif->Write(pictures[i], intervals[i], ChangedRows().set()));
   ASSERT_TRUE(gif->Close(&error)) << error;
   const auto frames = DecodeGif(path, &error);
   ASSERT_TRUE(frames) << error;
@@ -412,11 +418,35 @@ TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {
   EXPECT_FALSE(fs::exists(out / "run.gif"));
 }
 
+// A place no one can make a file in, though root passes every access
+// check there: the run does not start, and the one line is ours.
+TEST_F(RecordedRun, AnUnwritablePlaceEndsBeforeAnythingRuns) {
+  const ScratchDir bin;
+  WriteBytes(bin / "ffmpeg", "#!/bin/sh\necho 'ffmpeg was started' >&2\nexit 1\n");
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", bin.path().c_str(), 1);
+  for (const char* target : {"/proc/run.mp4", "/proc/run.webm", "/proc/run.gif"}) {
+    const fs::path png = out / "end.png";
+    const CommandResult r = Quavis({"--record", target, "--png", png.string()});
+    EXPECT_EQ(r.status, 2) << target;
+    EXPECT_EQ(r.err.rfind("quavis: cannot ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // The reason in the program's own style: "no such file or directory".
+    const size_t reason = r.err.rfind(": ") + 2;
+    EXPECT_TRUE(std::islower(static_cast<unsigned char>(r.err[reason]))) << r.err;
+    EXPECT_FALSE(fs::exists(png)) << target << ": nothing ran";
+  }
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 // An ffmpeg that gives up at once: the run goes on, the video is reported
-// and nothing of it is left.
+// in one line with ffmpeg's last word, and nothing of it is left.
 TEST_F(RecordedRun, AFailedVideoLeavesNothingBehind) {
   const ScratchDir bin;
-  WriteBytes(bin / "ffmpeg", "#!/bin/sh\nexit 1\n");
+  WriteBytes(bin / "ffmpeg",
+             "#!/bin/sh\necho 'a first complaint' >&2\necho 'Conversion failed!' >&2\nexit 1\n");
   fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", bin.path().c_str(), 1);
@@ -424,7 +454,11 @@ TEST_F(RecordedRun, AFailedVideoLeavesNothingBehind) {
   const CommandResult r = Quavis({"--record", (out / "run.mp4").string(), "--png", png.string()});
   ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("cannot record " + (out / "run.mp4").string()), std::string::npos) << r.err;
+  // It failed or stopped reading, whichever the run saw first.
+  EXPECT_NE(r.err.find("cannot record " + (out / "run.mp4").string() + ": ffmpeg "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("): Conversion failed!\n")) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(fs::exists(png)) << "the run itself went on to its end";
   for (const auto& e : fs::directory_iterator(out.path())) {
