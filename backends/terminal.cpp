@@ -225,11 +225,12 @@ class TerminalBackend : public Backend {
       case 27: {
         const int next = ReadByte(30);
         if (next == '[' || next == 'O') {
-          // A cursor or function key: read to its final byte, ignore it.
+          // A cursor or function key: read to its final byte; it is a key
+          // without a character. A lone Esc has nothing after it this soon.
           for (int b; (b = ReadByte(30)) >= 0;) {
             if (b >= 0x40 && b <= 0x7e) break;
           }
-          return std::nullopt;
+          return InputEvent::Key({});
         }
         if (next >= 0) pending_ = next;
         return InputEvent::Key({'\x1b'});

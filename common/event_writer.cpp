@@ -102,7 +102,8 @@ std::string FileErrorText(int errno_value) {
 std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
                                              Sync sync) {
   // A size limit must fail the write (EFBIG), not end the process halfway
-  // through a record.
+  // through a record. The programs set this at start; this is for callers
+  // that do not start through RunMain.
   [[maybe_unused]] static const bool size_limit_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   if (path.empty() || path.filename().empty()) {
     if (error) *error = "Bad file name";

@@ -1,5 +1,6 @@
 #include "common/program.h"
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -47,6 +48,9 @@ int WriteDumps(const Console& console, const Options& o, const std::string& name
 
 int RunMain(int argc, char** argv, const ProgramInfo& info,
             const std::function<void(Console&)>& body) {
+  // A file size limit must fail a write (EFBIG, with its message), not end
+  // the program halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const OptionsOutcome read =
       ParseOptions(std::vector<std::string>(argv + 1, argv + argc), info.name, info.help);
   if (!read.options) {

@@ -48,18 +48,28 @@ bool WriteInPlace(const std::string& path, const void* data, size_t n, std::stri
   return true;
 }
 
+// A glyph still shows while two thirds of its ink keep the cell's colour and the
+// colour does not flood the rest of the cell: a thin line crossing it leaves
+// it readable, a fill or a disc over it does not.
 bool ShowsGlyph(const Console& console, int row, int column, char ch) {
   const unsigned char* glyph = kFont8x16[static_cast<unsigned char>(ch)];
   const int colour = console.CellColour(row, column);
   const int x0 = (column - 1) * Console::kCellWidth, y0 = (row - 1) * Console::kCellHeight;
   const Framebuffer& picture = console.picture();
+  int ink = 0, inkShown = 0, paper = 0, paperInColour = 0;
   for (int gy = 0; gy < Console::kCellHeight; ++gy) {
     for (int gx = 0; gx < Console::kCellWidth; ++gx) {
-      const bool ink = glyph[gy] & (0x80u >> gx);
-      if ((picture.At(x0 + gx, y0 + gy) == colour) != ink) return false;
+      const bool inColour = picture.At(x0 + gx, y0 + gy) == colour;
+      if (glyph[gy] & (0x80u >> gx)) {
+        ++ink;
+        inkShown += inColour;
+      } else {
+        ++paper;
+        paperInColour += inColour;
+      }
     }
   }
-  return true;
+  return 3 * inkShown >= 2 * ink && 4 * paperInColour <= paper;
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "entry/csv_catalog.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/eventfile.h"
 #include "entry/catalog_fields.h"
 #include "entry/catalog_lines.h"
 
@@ -100,15 +106,35 @@ std::optional<CatalogEvent> ReadRow(const std::vector<std::string>& fields, cons
   return event;
 }
 
+// Reads a file descriptor it does not own. A read error ends the stream
+// bad, as a file stream's does.
+class FdInput : public std::streambuf {
+ public:
+  explicit FdInput(int fd) : fd_(fd), buffer_(new char[kSize]) {}
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_.get(), kSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw std::ios_base::failure(FileErrorText(errno));
+    if (n == 0) return traits_type::eof();
+    setg(buffer_.get(), buffer_.get(), buffer_.get() + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  static constexpr size_t kSize = 1 << 16;
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
 }  // namespace
 
-ReadEnd ReadDelimitedCatalog(const std::filesystem::path& file, CatalogSink& sink,
-                             std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    *error = "cannot be read";
-    return ReadEnd::kBroken;
-  }
+ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error) {
+  FdInput input(fd);
+  std::istream in(&input);
   CatalogLines lines(in);
   std::string line;
   bool too_long = false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "entry/catalog_event.h"
@@ -14,7 +13,7 @@ namespace quavis {
 // than CatalogLines::kMaxLine is an unreadable row. Not this
 // format: a file without a header that names time, latitude, longitude and
 // a magnitude; error says what is missing.
-ReadEnd ReadDelimitedCatalog(const std::filesystem::path& file, CatalogSink& sink,
-                             std::string* error);
+// Reads from fd, a regular file at its start (it stays open).
+ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error);
 
 }  // namespace quavis

@@ -1,11 +1,15 @@
 #include "entry/geojson_catalog.h"
 
 #include <simdjson.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "common/eventfile.h"
 #include "entry/catalog_fields.h"
 
 namespace quavis {
@@ -108,14 +112,31 @@ std::optional<CatalogEvent> ReadFeature(od::value& item, od::document& doc, Skip
   return event;
 }
 
+// The whole file, with the padding the parser reads past its end.
+bool ReadWhole(int fd, simdjson::padded_string& into) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  into = simdjson::padded_string(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  while (have < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // cut shorter meanwhile
+    have += static_cast<size_t>(n);
+  }
+  if (have < into.size()) into = simdjson::padded_string(into.data(), have);
+  return true;
+}
+
 constexpr const char* kNotACollection = "JSON that is not a GeoJSON FeatureCollection";
 
 }  // namespace
 
-ReadEnd ReadGeoJson(const std::filesystem::path& file, CatalogSink& sink, std::string* error) {
+ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
   simdjson::padded_string json;
-  if (const auto e = simdjson::padded_string::load(file.string()).get(json)) {
-    *error = simdjson::error_message(e);
+  if (!ReadWhole(fd, json)) {
+    *error = FileErrorText(errno);
     return ReadEnd::kBroken;
   }
   if (json.size() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "entry/catalog_event.h"
@@ -12,6 +11,7 @@ namespace quavis {
 // hold mag, time (milliseconds since 1970) and type. A feature without a
 // geometry has no origin. Not this format: JSON that is not a
 // FeatureCollection.
-ReadEnd ReadGeoJson(const std::filesystem::path& file, CatalogSink& sink, std::string* error);
+// Reads from fd, a regular file at its start (it stays open).
+ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error);
 
 }  // namespace quavis

@@ -79,17 +79,16 @@ class ImportSink : public CatalogSink {
   std::string closing_error_;  // a second failure, after the one reported
 };
 
-ReadEnd ReadCatalog(CatalogFormat format, const std::filesystem::path& catalog, CatalogSink& sink,
-                    std::string* error) {
-  switch (format) {
+ReadEnd ReadCatalog(const SniffedCatalog& catalog, CatalogSink& sink, std::string* error) {
+  switch (catalog.format) {
     case CatalogFormat::kQuakeMl:
-      return ReadQuakeMl(catalog, sink, error);
+      return ReadQuakeMl(catalog.file.fd(), sink, error);
     case CatalogFormat::kGeoJson:
-      return ReadGeoJson(catalog, sink, error);
+      return ReadGeoJson(catalog.file.fd(), sink, error);
     case CatalogFormat::kDelimited:
       break;
   }
-  return ReadDelimitedCatalog(catalog, sink, error);
+  return ReadDelimitedCatalog(catalog.file.fd(), sink, error);
 }
 
 // "lines 7, 9 and 3 more"
@@ -216,15 +215,16 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
                            std::optional<float> min_magnitude) {
   ImportResult result;
   std::string error;
-  const auto format = SniffCatalog(catalog, &error);
-  if (!format) {
-    result.failure = ImportResult::Failure::kBroken;
+  bool not_a_file = false;
+  const auto sniffed = SniffCatalog(catalog, &error, &not_a_file);
+  if (!sniffed) {
+    result.failure = not_a_file ? ImportResult::Failure::kNotAFile : ImportResult::Failure::kBroken;
     result.error = error;
     return result;
   }
-  result.report.numbered_by_event = *format != CatalogFormat::kDelimited;
+  result.report.numbered_by_event = sniffed->format != CatalogFormat::kDelimited;
   ImportSink sink(home, result.report, min_magnitude);
-  const ReadEnd end = ReadCatalog(*format, catalog, sink, &error);
+  const ReadEnd end = ReadCatalog(*sniffed, sink, &error);
   const bool closed = sink.Finish();
   if (end == ReadEnd::kNotThisFormat) {
     result.failure = ImportResult::Failure::kNotACatalog;
@@ -258,6 +258,7 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       PrintImportReport(result.report, options->min_magnitude, out);
       return 0;
     case ImportResult::Failure::kNotACatalog:
+    case ImportResult::Failure::kNotAFile:
       err << "seisin: " << result.error << '\n';
       return 2;
     case ImportResult::Failure::kBroken:

@@ -37,6 +37,7 @@ struct ImportResult {
   enum class Failure {
     kNone,
     kNotACatalog,  // the content is none of the formats; nothing was written
+    kNotAFile,     // a FIFO, a pipe or a device: refused unread
     kBroken,       // the catalog could not be read to its end; the events before are written
     kWriteFailed,  // an event file could not be written: the import stopped there, and the
                    // report counts what is on disk

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "common/dospath.h"
 #include "common/month_table.h"
 
 namespace quavis {
@@ -25,19 +27,23 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// As many files as the process may open, less a margin for everything
-// else; the soft limit is raised to the hard one, as far as names go.
+// As many files as the process may open, less room for everything else;
+// the soft limit is raised to the hard one, as far as names go.
 int OpenFileBudget() {
-  constexpr rlim_t kWanted = 1200 + 64;
+  constexpr rlim_t kNames = 1200, kRoom = 64;
   struct rlimit limit;
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 64;
-  if (limit.rlim_cur < kWanted && limit.rlim_cur < limit.rlim_max) {
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 16;
+  if (limit.rlim_cur < kNames + kRoom && limit.rlim_cur < limit.rlim_max) {
     struct rlimit raised = limit;
-    raised.rlim_cur = std::min(limit.rlim_max, kWanted);
+    raised.rlim_cur = std::min(limit.rlim_max, kNames + kRoom);
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur, 128, kWanted) - 64);
+  const rlim_t have = std::min(limit.rlim_cur, kNames + kRoom);
+  const rlim_t room = std::clamp<rlim_t>(have / 4, 8, kRoom);
+  return static_cast<int>(have > room ? have - room : 1);
 }
+
+bool TooManyFiles(const std::string& reason) { return reason == FileErrorText(EMFILE); }
 
 }  // namespace
 
@@ -48,11 +54,14 @@ std::filesystem::path MonthFiles::PathOf(const std::string& file) {
     existing_.emplace();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(home_, ec)) {
-      (*existing_)[Upper(entry.path().filename().string())] = entry.path();
+      (*existing_)[Upper(entry.path().filename().string())].push_back(entry.path());
     }
   }
   const auto found = existing_->find(file);
-  return found != existing_->end() ? found->second : home_ / file;
+  if (found == existing_->end()) return home_ / file;
+  // Of several spellings, the one the viewer plays: the same lookup.
+  if (found->second.size() > 1) return ResolveDosPath(home_, "C:\\QUAVIS\\" + file);
+  return found->second.front();
 }
 
 MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& event,
@@ -88,23 +97,32 @@ void MonthFiles::Tally(const Slot& slot) {
 
 bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
   if (max_open_ == 0) max_open_ = OpenFileBudget();
-  if (open_ >= max_open_) {
-    // Catalogs come sorted by time as a rule, so the file longest unused is
-    // the one least likely to be needed again.
-    Slot* oldest = nullptr;
-    for (Slot& s : slots_) {
-      if (s.writer && (!oldest || s.last_use < oldest->last_use)) oldest = &s;
+  if (open_ >= max_open_ && !CloseOldest(error)) return false;
+  for (;;) {
+    std::string reason;
+    slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose);
+    if (slot.writer) break;
+    // Other descriptors took more of the limit than the budget left them:
+    // hold fewer files from now on.
+    if (!TooManyFiles(reason) || open_ == 0) {
+      *error = reason + ": " + slot.path.string();
+      return false;
     }
-    if (!CloseSlot(*oldest, error)) return false;
-  }
-  std::string reason;
-  slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose);
-  if (!slot.writer) {
-    *error = reason + ": " + slot.path.string();
-    return false;
+    max_open_ = open_;
+    if (!CloseOldest(error)) return false;
   }
   ++open_;
   return true;
+}
+
+// Catalogs come sorted by time as a rule, so the file longest unused is the
+// one least likely to be needed again.
+bool MonthFiles::CloseOldest(std::string* error) {
+  Slot* oldest = nullptr;
+  for (Slot& s : slots_) {
+    if (s.writer && (!oldest || s.last_use < oldest->last_use)) oldest = &s;
+  }
+  return !oldest || CloseSlot(*oldest, error);
 }
 
 bool MonthFiles::CloseSlot(Slot& slot, std::string* error) {

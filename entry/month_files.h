@@ -56,15 +56,17 @@ class MonthFiles {
 
   bool OpenSlot(Slot& slot, std::string* error);
   bool CloseSlot(Slot& slot, std::string* error);
+  bool CloseOldest(std::string* error);
   // Counts what a closed file's writer put on disk.
   void Tally(const Slot& slot);
   std::filesystem::path PathOf(const std::string& file);
 
   std::filesystem::path home_;
   std::array<Slot, kNames> slots_;
-  // The home's event files by their name in capitals, listed once: looking
-  // each new name up in a growing directory would cost a listing apiece.
-  std::optional<std::map<std::string, std::filesystem::path>> existing_;
+  // The home's files by their name in capitals, each with its spellings,
+  // listed once: looking each new name up in a growing directory would cost
+  // a listing apiece.
+  std::optional<std::map<std::string, std::vector<std::filesystem::path>>> existing_;
   int max_open_ = 0;
   int open_ = 0;
   long clock_ = 0;

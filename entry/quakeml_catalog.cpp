@@ -1,7 +1,6 @@
 #include "entry/quakeml_catalog.h"
 
 #include <expat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -326,15 +325,9 @@ class QuakeMlReader {
 
 }  // namespace
 
-ReadEnd ReadQuakeMl(const std::filesystem::path& file, CatalogSink& sink, std::string* error) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = FileErrorText(errno);
-    return ReadEnd::kBroken;
-  }
+ReadEnd ReadQuakeMl(int fd, CatalogSink& sink, std::string* error) {
   QuakeMlReader reader(sink);
   const ReadEnd end = reader.Read(fd, error);
-  ::close(fd);
   if (end == ReadEnd::kNotThisFormat && !reader.stop_message().empty()) {
     *error = reader.stop_message();
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "entry/catalog_event.h"
@@ -11,6 +10,7 @@ namespace quavis {
 // latitude, longitude) and preferred magnitude, else the first of each, and
 // its type. Streamed: memory does not grow with the file. Not this format:
 // XML whose root is not quakeml.
-ReadEnd ReadQuakeMl(const std::filesystem::path& file, CatalogSink& sink, std::string* error);
+// Reads from fd, a regular file at its start (it stays open).
+ReadEnd ReadQuakeMl(int fd, CatalogSink& sink, std::string* error);
 
 }  // namespace quavis

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/eventfile.h"
+#include "common/palette.h"
 #include "entry/ask.h"
 
 namespace quavis {
@@ -70,7 +71,7 @@ constexpr Line kOpeningScreen[] = {
     {4, ""},
 };
 
-constexpr int kMessageColour = 4;
+constexpr int kMessageColour = kRed;
 
 void Say(Console& con, int colour, std::string_view text) {
   con.SetTextColour(colour);
@@ -116,7 +117,7 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     }
     con.PrintText("", true);
     Complain(con, error + ": " + name);
-    con.SetTextColour(4);
+    con.SetTextColour(kRed);
   }
 }
 

@@ -164,6 +164,24 @@ TEST_F(Cli, TheTextDumpLeavesOutCellsThatDrawingCovered) {
   EXPECT_EQ(s.Text(7, 20, 7), "Redding") << "the cells themselves";
 }
 
+// The county guide's numbers stay in the dump where a thin county line
+// crosses them (the "1" of Sutter's 51, Yuba's 58, the legend's 40): the
+// dump is the screen's cells, row for row.
+TEST_F(Cli, TheTextDumpKeepsGlyphsThatALineCrosses) {
+  const std::string txt = (scratch / "guide.txt").string();
+  const CommandResult r =
+      Run({"--headless", "--home", (SourceDir() / "data").string(), "--keys", "OO", "--text", txt});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadBytes(txt);
+  ASSERT_EQ(text.size(), 30u * 81);
+  Session s("OO");
+  s.Run();
+  ASSERT_EQ(s.Text(10, 22, 2), "51");
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(text.substr(static_cast<size_t>(row - 1) * 81, 80), s.Row(row)) << "row " << row;
+  }
+}
+
 TEST_F(Cli, QuitLeavesAClearedScreen) {
   const std::string txt = (scratch / "q.txt").string();
   const CommandResult r = Run({"--headless", "--keys", "QQ", "--text", txt});

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,31 @@ TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
   EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
   ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old, {});
   ExpectOldKeptAndAllReadable(home / "EQFEB94.DAT", "", {{"01", "0010", 2.5f, -117.5f, 33.25f}});
+}
+
+// Each screen dump under a size limit fails with its own line and status 2,
+// in both programs, and the program still ends normally.
+TEST(EventFileFailures, ScreenDumpsUnderASizeLimitFailWithAMessage) {
+  for (const char* program : {"quavis", "seisin"}) {
+    for (const char* dump : {"--png", "--text"}) {
+      SCOPED_TRACE(std::string(program) + " " + dump);
+      ScratchDir dir;
+      const std::string out = (dir / "dump").string();
+      const int status = RunInChild(
+          [&]() -> int {
+            LimitFileSize(1000);  // smaller than either dump
+            ExecProgram({std::string(QUAVIS_BINARY_DIR "/") + program, "--headless", "--home",
+                         QUAVIS_SOURCE_DIR "/data", "--keys", "AC", dump, out},
+                        dir.path().string());
+          },
+          60);
+      const std::string err = ReadBytes(dir / "stderr");
+      EXPECT_EQ(status, 2) << "128 + 25: ended by SIGXFSZ; " << err;
+      EXPECT_NE(err.find(std::string(program) + ": cannot write " + out + ": "), std::string::npos)
+          << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+  }
 }
 
 // Records go out in blocks: a block that does not fit stops the import in

@@ -1,12 +1,18 @@
 #include "entry/import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "entry/catalog_lines.h"
+#include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
@@ -293,6 +299,71 @@ TEST(ImportTest, ADirectoryIsCalledOne) {
   const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
   EXPECT_NE(result.failure, ImportResult::Failure::kNone);
   EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
+}
+
+// A device, a FIFO without a writer and a pipe are refused at once with one
+// line naming them, and nothing is written.
+TEST(ImportTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  ScratchDir home;
+  ASSERT_EQ(::mkfifo((home / "no-writer.csv").c_str(), 0644), 0);
+  // A pipe holding a whole catalog whose writer stays open, as <(cat x.csv) gives.
+  ASSERT_EQ(::mkfifo((home / "pipe.csv").c_str(), 0644), 0);
+  const int writer = ::open((home / "pipe.csv").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string csv = "time,latitude,longitude,mag\n1994-01-17T12:30:00Z,34.25,-118.5,6.5\n";
+  ASSERT_EQ(::write(writer, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  std::filesystem::create_directory(home / "out");
+  for (const std::string& file : std::vector<std::string>{
+           "/dev/zero", (home / "no-writer.csv").string(), (home / "pipe.csv").string()}) {
+    SCOPED_TRACE(file);
+    const int status = testing::RunInChild(
+        [&]() -> int {
+          testing::ExecProgram(
+              {QUAVIS_BINARY_DIR "/seisin", "--import", file, "--home", (home / "out").string()},
+              home.path().string());
+        },
+        10);
+    EXPECT_EQ(status, 2) << (status == testing::kTimedOut ? "hung" : "");
+    EXPECT_EQ(ReadBytes(home / "stderr"), "seisin: Not a file: " + file + "\n");
+    EXPECT_TRUE(FilesIn(home / "out").empty());
+  }
+  ::close(writer);
+}
+
+// Under a low limit of open files, hard and soft, a catalog of many months
+// still imports whole: also when other descriptors the program inherited
+// take most of the limit.
+TEST(ImportTest, ALowOpenFileLimitStillImportsEveryMonth) {
+  constexpr int kMonths = 200;
+  std::string csv = "time,latitude,longitude,mag\n";
+  for (int i = 0; i < kMonths; ++i) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%04d-%02d-03T04:05:00Z,34.5,-116.25,3\n", 1980 + i / 12,
+                  i % 12 + 1);
+    csv += row;
+  }
+  for (const int inherited : {0, 20}) {
+    SCOPED_TRACE(inherited);
+    ScratchDir home;
+    WriteBytes(home / "cat.csv", csv);
+    std::filesystem::create_directory(home / "out");
+    const int status = testing::RunInChild(
+        [&]() -> int {
+          for (int i = 0; i < inherited; ++i) ::open("/dev/null", O_RDONLY);
+          const struct rlimit limit = {40, 40};
+          if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 99;
+          testing::ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import",
+                                (home / "cat.csv").string(), "--home", (home / "out").string()},
+                               home.path().string());
+        },
+        60);
+    EXPECT_EQ(status, 0) << ReadBytes(home / "stderr");
+    EXPECT_NE(ReadBytes(home / "stdout").find("200 events imported\n"), std::string::npos)
+        << ReadBytes(home / "stdout");
+    EXPECT_EQ(FilesIn(home / "out").size(), static_cast<size_t>(kMonths));
+    EXPECT_EQ(ReadBytes(home / "out" / "EQJAN80.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
+    EXPECT_EQ(ReadBytes(home / "out" / "EQAUG96.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
+  }
 }
 
 TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/dospath.h"
 #include "tests/scratch_dir.h"
 
 namespace quavis {
@@ -35,6 +37,42 @@ TEST(MonthFilesTest, FilesClosedForRoomAreOpenedAgainAndAppendedTo) {
             "01,0000, 2 -116  34 \r\n12,0000, 3 -116  34 \r\n14,0000, 3 -116  34 \r\n");
   EXPECT_FALSE(std::filesystem::exists(home / "EQMAR99.DAT")) << "the existing file is used";
   EXPECT_EQ(files.per_month().at(1999 * 12), 3);
+}
+
+// Where a month's file exists in several cases, the import appends to the
+// one the viewer plays: the exact name, else the one its lookup finds.
+TEST(MonthFilesTest, OfSeveralSpellingsTheOneTheViewerReadsIsAppendedTo) {
+  ScratchDir home;
+  const struct {
+    const char* month;  // the name the viewer asks for
+    std::vector<std::string> names;
+  } spellings[] = {
+      {"EQJAN94.DAT", {"EQJAN94.DAT", "eqjan94.dat"}},
+      {"EQFEB94.DAT", {"eqfeb94.dat", "EQFEB94.DAT"}},
+      {"EQMAR94.DAT", {"eqmar94.dat", "EqMar94.dat"}},  // no exact name: the lookup's pick
+      {"EQAPR94.DAT", {"EqApr94.dat", "eqapr94.dat", "EQAPR94.DAT"}},
+  };
+  std::vector<std::filesystem::path> viewer_reads;
+  for (const auto& month : spellings) {
+    for (const std::string& name : month.names) WriteBytes(home / name, "");
+    viewer_reads.push_back(ResolveDosPath(home.path(), std::string("C:\\QUAVIS\\") + month.month));
+  }
+  MonthFiles files(home.path());
+  std::string error;
+  for (int month = 1; month <= 4; ++month) {
+    ASSERT_EQ(files.Append({1994, month, 1, 0, 0}, {"01", "0000", 3.0f, -116, 34}, &error),
+              MonthFiles::Result::kWritten)
+        << error;
+  }
+  ASSERT_TRUE(files.Close(&error)) << error;
+  EXPECT_EQ(viewer_reads[0], home / "EQJAN94.DAT");
+  EXPECT_EQ(viewer_reads[1], home / "EQFEB94.DAT");
+  EXPECT_EQ(viewer_reads[3], home / "EQAPR94.DAT");
+  for (size_t i = 0; i < std::size(spellings); ++i) {
+    for (const std::string& name : spellings[i].names) {
+      EXPECT_EQ(ReadBytes(home / name).empty(), home / name != viewer_reads[i]) << name;
+    }
+  }
 }
 
 TEST(MonthFilesTest, AFileThatCannotBeWrittenIsNamed) {

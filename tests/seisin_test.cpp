@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -363,6 +364,40 @@ TEST(SeisinTest, CtrlCInTheTerminalEndsWithStatus130) {
   ASSERT_TRUE(asked && restored) << seen;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
+}
+
+// Keys without a character reach the program from the terminal as such
+// keys: an arrow at the file name is not typed, and an arrow or a function
+// key at the last question is refused with a beep, as a lone Esc is.
+TEST(SeisinTest, CursorAndFunctionKeysInTheTerminalAreKeysWithoutACharacter) {
+  ScratchDir home;
+  int master = -1;
+  const pid_t pid = SpawnSeisinOnATerminal(home, &master);
+  ASSERT_GE(pid, 0);
+  std::string seen;
+  auto type = [&](std::string_view keys) {
+    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  bool ok = WaitForOutput(master, seen, "PRESS", 1);
+  if (ok) type("\x1b[DQ\r");  // a typed "[D" would make "Q" a file name
+  ok = ok && WaitForOutput(master, seen, "WOULD YOU LIKE", 1);
+  if (ok) type("\x1b[A");
+  ok = ok && WaitForOutput(master, seen, "\a", 1);
+  if (ok) type("\x1bOQ");  // F2
+  ok = ok && WaitForOutput(master, seen, "\a", 2);
+  if (ok) type("\x1b");
+  ok = ok && WaitForOutput(master, seen, "\a", 3);
+  if (ok) type("N");
+  ok = ok && WaitForOutput(master, seen, "\x1b[?1049l", 1);
+  if (!ok) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  ASSERT_TRUE(ok) << seen;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), '\a'), 3);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "no file was made";
 }
 
 }  // namespace

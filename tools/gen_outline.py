@@ -788,6 +788,7 @@ def write_cpp(source_name, mainland, island_rings, islands):
     p5 = mainland[k + 810:]
     assert len(segs(p5)) == PIECE_SEGMENTS[4] and len(coast) == 1062
 
+    out.append("// clang-format off")
     out.append("constexpr Segment kPiece1[] = {")
     for ring, (ch, count, _) in zip(island_rings, islands):
         out.append(f"    // {ch.name}, {count} segments")
@@ -816,7 +817,8 @@ def write_cpp(source_name, mainland, island_rings, islands):
     out += body[n_coast + 1:n_coast + 1 + n_river]
     out.append("    // Nevada line, north along 120 W, Oregon line")
     out += body[-3:]
-    out.append("};\n")
+    out.append("};")
+    out.append("// clang-format on\n")
     out.append("}  // namespace\n")
     for i in range(1, 6):
         out.append(f"const SegmentTable kStateOutline{i}{{kPiece{i}}};")

@@ -117,6 +117,13 @@ const quavisPage = (() => {
     channel.port2.postMessage(0);
   }
 
+  // Keys the browser keeps (reload, full screen, its tools), and keys that
+  // only lead up to a character (a dead key, an input method's).
+  const browserKeys = new Set(['F5', 'F11', 'F12']);
+  const composing = new Set(['Dead', 'Process', 'Compose', 'Unidentified']);
+
+  // A character code, 256 for a modifier pressed alone, 0 for a key without
+  // a character (an arrow, a function key, Delete), null for none.
   function codeOf(e) {
     switch (e.key) {
       case 'Enter': return 13;
@@ -124,12 +131,21 @@ const quavisPage = (() => {
       case 'Escape': return 27;
       case 'Tab': return 9;
       case 'Shift':
-      case 'Alt': return e.repeat ? null : 256;
+      case 'Alt':
+      case 'AltGraph':
+      case 'CapsLock':
+      case 'NumLock':
+      case 'ScrollLock':
+      case 'OS':
+      case 'Fn': return e.repeat ? null : 256;
       default: break;
     }
-    if (e.key.length !== 1) return null;
-    const c = e.key.charCodeAt(0);
-    return c >= 32 && c < 127 ? c : null;
+    if ([...e.key].length === 1) {
+      const c = e.key.charCodeAt(0);
+      return c >= 32 && c < 127 ? c : null;
+    }
+    if (e.isComposing || composing.has(e.key) || browserKeys.has(e.key)) return null;
+    return 0;
   }
 
   document.addEventListener('keydown', (e) => {

@@ -67,6 +67,7 @@ async function pause() {
       ['a lone Alt', 'Alt'],
       ['a letter', 'x'],
       ['Enter', 'Enter'],
+      ['an arrow', 'ArrowLeft'],
     ].map(([name, key]) => [`${name} ends a 5 s pause`, async () => {
       await page.goto(`${url}?keys=${encodeURIComponent('LNE5JUN92\\r')}`);
       await page.waitForFunction(() => typeof quavisPage !== 'undefined' && quavisPage.state === 'pause',
@@ -218,6 +219,25 @@ async function pageItself() {
         assert.equal(await page.evaluate(() => quavisPage.sounding), false);
         await page.keyboard.press('Shift');
         assert.equal(await page.evaluate(() => quavisPage.sounding), true);
+      }],
+      ['an arrow or a function key at the command bar is refused as {key} is natively', async () => {
+        const refused = nativeScreen(opt.bin, opt.data, 'AC{key}', scratch);
+        assert.equal(differences(refused, nativeScreen(opt.bin, opt.data, 'ACx', scratch)), null);
+        await openAt(page, url, 'AC');
+        const press = async (key) => {
+          const tones = await page.evaluate(() => quavisPage.tones);
+          const idle = await page.evaluate(() => quavisPage.idleCount);
+          await page.keyboard.press(key);
+          await waitIdle(page, idle);
+          return await page.evaluate(() => quavisPage.tones) - tones;
+        };
+        const letter = await press('x');  // a letter no command has: the refusal's beeps
+        assert.ok(letter > 0);
+        for (const key of ['ArrowUp', 'F2', 'Delete']) {
+          assert.equal(await press(key), letter, `${key}: the beeps of a refusal`);
+          const diff = differences(await canvasPixels(page), refused);
+          assert.equal(diff, null, `${key}: ${diff}`);
+        }
       }],
       ['a key script the page cannot read: a notice, and the menu', async () => {
         await openAt(page, url, 'AC\\q');

@@ -183,7 +183,7 @@ void Effects(Console& con, int magnitude_class, Point at) {
   // Redrawn in black, the rings leave their trace over the map.
   for (size_t i = 0; i < ring.radii.size(); ++i) {
     con.Beep();
-    con.DrawCircle(at, ring.radii[i], 0);
+    con.DrawCircle(at, ring.radii[i], kBlack);
     if (i + 1 < ring.radii.size()) con.Pause(1);
   }
 }

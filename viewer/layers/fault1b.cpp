@@ -6,7 +6,9 @@
 // Derived from the U.S. Geological Survey's fault sections of the National
 // Seismic Hazard Model 2023 (NSHM23 fault sections database v3, Hatem et al.
 // 2022, doi:10.1038/s41597-022-01609-7) and the preferred slip rates of the
-// NSHM23 geologic deformation model v1.0, as kept in the OpenSHA repository.
+// NSHM23 geologic deformation model v1.0, as kept in the OpenSHA repository,
+// with the NSHM23 historic surface ruptures on those sections (date of last
+// event v1.1, read from ca_hist_ruptures_nshm23.txt beside the traces).
 // Credit: U.S. Geological Survey. USGS data are in the U.S. public domain.
 //
 // One segment a row, {x1, y1, x2, y2, colour}: degrees, longitude negative

@@ -1,3 +1,4 @@
+// CATOWNS1 and CATOWNS2's shared code: the drawing of their place-name lists.
 #include "viewer/layers/place_names.h"
 
 #include "viewer/layers/region_code.h"

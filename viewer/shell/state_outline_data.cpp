@@ -25,6 +25,7 @@
 namespace quavis {
 namespace {
 
+// clang-format off
 constexpr Segment kPiece1[] = {
     // San Clemente Island, 53 segments
     {-118.609f, 33.032f, -118.606f, 33.029f},
@@ -1362,6 +1363,7 @@ constexpr Segment kPiece5[] = {
     {-120.0f, 39.0f, -120.0f, 42.0f},
     {-120.0f, 42.0f, -124.207f, 41.996f},
 };
+// clang-format on
 
 }  // namespace
 

@@ -67,12 +67,12 @@ Step PlotTarget(Console& con, ShellState&) {
     con.SetTextColour(kCyan);
     size = con.InputNumber("NORMAL CIRCLE SIZE IS .05 WHAT SIZE OF A CIRCLE");
     // A negative size or a pixel radius past 32767 draws nothing: ask again.
-    if (con.DrawCircle(p, size, 15) == Console::CircleResult::kDrawn) break;
+    if (con.DrawCircle(p, size, kWhite) == Console::CircleResult::kDrawn) break;
     RefuseReply(con);
   }
-  con.FloodFill(p, 15);
-  con.DrawCircle(p, size / 5, 0);
-  con.FloodFill(p, 0);
+  con.FloodFill(p, kWhite);
+  con.DrawCircle(p, size / 5, kBlack);
+  con.FloodFill(p, kBlack);
   return Step::kCommandBarFull;
 }
 
@@ -80,10 +80,10 @@ Step PlotUserLine(Console& con, ShellState&) {
   con.EraseToCursor();
   const float lon1 = Ask(con, 3, 40, "EXAMPLE 118.225", "WHAT IS POINT ONE LONGITUDE");
   const float lat1 = Ask(con, 2, 40, "EXAMPLE 34.555 ", "WHAT IS POINT ONE LATITUDE");
-  con.PlotPoint({-lon1, lat1}, 15);
+  con.PlotPoint({-lon1, lat1}, kWhite);
   const float lon2 = Ask(con, 3, 40, "EXAMPLE 119.555", "WHAT IS POINT TWO LONGITUDE");
   const float lat2 = Ask(con, 2, 40, "EXAMPLE 35.555 ", "WHAT IS POINT TWO LATITUDE");
-  con.DrawLine({-lon1, lat1}, {-lon2, lat2}, 15);
+  con.DrawLine({-lon1, lat1}, {-lon2, lat2}, kWhite);
   return Step::kCommandBarFull;
 }
 
@@ -94,7 +94,7 @@ Step ZoomIn(Console& con, ShellState& state) {
   const float lon1 = Ask(con, 3, 40, "EXAMPLE 123.252", "WHAT IS POINT ONE LONGITUDE");
   const float lat1 = Ask(con, 2, 40, "EXAMPLE 41.555 ", "WHAT IS POINT ONE LATITUDE");
   const Point one{-lon1, lat1};
-  con.PlotPoint(one, 15);
+  con.PlotPoint(one, kWhite);
   float lon2, lat2;
   for (;;) {
     lon2 = Ask(con, 3, 40, "EXAMPLE 118.449", "WHAT IS POINT TWO LONGITUDE");
@@ -105,8 +105,8 @@ Step ZoomIn(Console& con, ShellState& state) {
     RefuseReply(con);
   }
   const Point two{-lon2, lat2};
-  con.PlotPoint(two, 15);
-  con.DrawBox(one, two, 15);
+  con.PlotPoint(two, kWhite);
+  con.DrawBox(one, two, kWhite);
   con.Pause(2);
 
   con.SetWorldWindow(one.x, one.y, two.x, two.y);
@@ -146,7 +146,7 @@ Step ChooseSquare(Console& con, ShellState&) {
     if (FindSquare(con.InputLine(), &s)) {
       con.SetViewPort(s.x1, s.y1, s.x2, s.y2);
       con.ClearViewPort();
-      con.SetViewPort(s.x1, s.y1, s.x2, s.y2, 14);
+      con.SetViewPort(s.x1, s.y1, s.x2, s.y2, kYellow);
       return Step::kAskArea;
     }
     con.Beep();

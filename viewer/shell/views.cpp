@@ -132,11 +132,11 @@ void DrawClosingLines(Console& con) {
   const Console::Window& w = con.world_window();
   // Each line runs from the outline's end point to the edge of the state's window.
   for (const Segment& s : FindView("AC")->extra_lines) {
-    con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, 3);
+    con.DrawLine({s.x1, s.y1}, {s.x2, s.y2}, kCyan);
     const float edge = s.y2 > s.y1 ? std::max(s.y2, w.y2) : std::min(s.y2, w.y1);
     if (edge == s.y2) continue;
     const float x = s.x1 + (s.x2 - s.x1) * (edge - s.y1) / (s.y2 - s.y1);
-    con.DrawLine({s.x2, s.y2}, {x, edge}, 3);
+    con.DrawLine({s.x2, s.y2}, {x, edge}, kCyan);
   }
 }
 
