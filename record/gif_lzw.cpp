@@ -25,8 +25,10 @@ size_t RunLength(const uint8_t* p, size_t n, uint8_t v) {
 }  // namespace
 
 void GifLzw::Reset() {
-  std::fill(next_.begin(), next_.end(), 0);
-  std::fill(run_of_.begin(), run_of_.end(), 0);
+  // Only the codes given so far have entries: a small image clears little.
+  const size_t used = std::min<size_t>(hi_ + 1, 4096);
+  std::fill(next_.begin(), next_.begin() + static_cast<std::ptrdiff_t>(used * 16), 0);
+  std::fill(run_of_.begin(), run_of_.begin() + static_cast<std::ptrdiff_t>(used), 0);
   for (uint32_t v = 0; v < 16; ++v) {
     run_of_[v] = 1;
     run_code_[v * 4096 + 1] = static_cast<uint16_t>(v);

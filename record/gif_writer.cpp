@@ -173,26 +173,24 @@ std::pair<int, int> Differing(const uint8_t* a, const uint8_t* b) {
 
 // The colours of the pixels of now that differ from before, as bits.
 unsigned ChangedColours(const uint8_t* now, const uint8_t* before, int n) {
-  unsigned used = 0;
+  // A table, not a branch and a shift per pixel; entry 16 takes the pixels
+  // that did not change.
+  std::array<uint8_t, 17> seen{};
   for (int x = 0; x < n; x += 8) {
     const int k = std::min(8, n - x);
     if (k == 8 && std::memcmp(now + x, before + x, 8) == 0) continue;
-    for (int i = x; i < x + k; ++i) {
-      if (now[i] != before[i]) used |= 1u << (now[i] & 15);
-    }
+    for (int i = x; i < x + k; ++i) seen[now[i] != before[i] ? now[i] & 15 : 16] = 1;
   }
+  unsigned used = 0;
+  for (unsigned c = 0; c < 16; ++c) used |= static_cast<unsigned>(seen[c]) << c;
   return used;
 }
 
 // One row of the image: the pixels of now, those equal to before as same.
+// One plain loop, which the compiler turns into vector code.
 void ImageRow(const uint8_t* now, const uint8_t* before, int n, uint8_t same, uint8_t* out) {
-  for (int x = 0; x < n; x += 8) {
-    const int k = std::min(8, n - x);
-    if (k == 8 && std::memcmp(now + x, before + x, 8) == 0) {
-      std::memset(out + x, same, 8);
-      continue;
-    }
-    for (int i = x; i < x + k; ++i) out[i] = now[i] == before[i] ? same : (now[i] & 15);
+  for (int i = 0; i < n; ++i) {
+    out[i] = now[i] == before[i] ? same : static_cast<uint8_t>(now[i] & 15);
   }
 }
 

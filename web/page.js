@@ -33,7 +33,13 @@ const quavisPage = (() => {
       status.textContent = text;
     },
 
+    // The first failure is the one to show: an abort comes back as the
+    // rejection of the module's promise too. Before the runtime is up, one
+    // that speaks of the wasm is the file that did not come, in
+    // emscripten's words: the page names the file instead.
     fail(text) {
+      if (page.state === 'failed') return;
+      if (page.state === 'loading' && /wasm/i.test(text)) text = 'quavis.wasm could not be loaded';
       page.state = 'failed';
       status.classList.add('error');
       status.textContent = (started ? 'The program stopped: ' : 'The page could not start: ') + text;

@@ -168,7 +168,11 @@ async function pageItself() {
         assert.equal(look.rendering, 'pixelated');
         assert.match(look.caption, /e\.g\. AC/);
         assert.equal(look.captionLines, 1);
-        assert.match(look.link, /^README\.md/);
+        assert.equal(look.link, 'keys.html');
+        // The key list is a page to read, made from the README.
+        const keys = await page.evaluate(async () => (await fetch('keys.html')).text());
+        assert.match(keys, /<kbd>E<\/kbd> earthquakes/);
+        assert.doesNotMatch(keys, /`/);
       }],
       ['Save PNG saves the screen on the canvas', async () => {
         const downloads = path.join(scratch, 'downloads');
@@ -269,7 +273,11 @@ async function pageItself() {
         await page.goto(url);
         await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
         const status = await page.$eval('#status', (e) => [e.textContent, e.className]);
-        assert.match(status[0], /could not start/);
+        if (missing === 'quavis.wasm') {
+          assert.equal(status[0], 'The page could not start: quavis.wasm could not be loaded');
+        } else {
+          assert.match(status[0], /^The page could not start: [^\n]*$/);
+        }
         assert.equal(status[1], 'error');
       } finally {
         await browser.close();
