@@ -1,5 +1,6 @@
 #include "entry/month_files.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,8 +28,13 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// As many files as the process may open, less room for everything else;
-// the soft limit is raised to the hard one, as far as names go.
+// Descriptors kept free for what else opens a file meanwhile (a side file,
+// the runtime).
+constexpr int kSpare = 4;
+
+// The descriptor numbers below the limit that are free, less room for
+// everything else; the soft limit is raised to the hard one, as far as
+// names go.
 int OpenFileBudget() {
   constexpr rlim_t kNames = 1200, kRoom = 64;
   struct rlimit limit;
@@ -38,9 +44,11 @@ int OpenFileBudget() {
     raised.rlim_cur = std::min(limit.rlim_max, kNames + kRoom);
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  const rlim_t have = std::min(limit.rlim_cur, kNames + kRoom);
-  const rlim_t room = std::clamp<rlim_t>(have / 4, 8, kRoom);
-  return static_cast<int>(have > room ? have - room : 1);
+  const int have = static_cast<int>(std::min(limit.rlim_cur, kNames + kRoom));
+  int free = 0;
+  for (int fd = 0; fd < have; ++fd) free += ::fcntl(fd, F_GETFD) < 0;
+  const int room = std::clamp(have / 8, kSpare, static_cast<int>(kRoom));
+  return std::max(1, free - room);
 }
 
 bool TooManyFiles(const std::string& reason) { return reason == FileErrorText(EMFILE); }
@@ -111,14 +119,16 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
     std::string reason;
     slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose);
     if (slot.writer) break;
-    // Other descriptors took more of the limit than the budget left them:
-    // hold fewer files from now on.
+    // Others took descriptors since the budget was made: hold fewer files
+    // from now on, and leave a few free.
     if (!TooManyFiles(reason) || open_ == 0) {
       *error = reason + ": " + slot.path.string();
       return false;
     }
-    max_open_ = open_;
-    if (!CloseOldest(error)) return false;
+    max_open_ = std::max(1, open_ - kSpare);
+    while (open_ >= max_open_ && open_ > 0) {
+      if (!CloseOldest(error)) return false;
+    }
   }
   ++open_;
   return true;

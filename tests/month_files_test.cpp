@@ -1,11 +1,13 @@
 #include "entry/month_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
 #include "common/dospath.h"
+#include "tests/child_process.h"
 #include "tests/scratch_dir.h"
 
 namespace quavis {
@@ -72,6 +74,29 @@ TEST(MonthFilesTest, OfSeveralSpellingsTheOneTheViewerReadsIsAppendedTo) {
     for (const std::string& name : spellings[i].names) {
       EXPECT_EQ(ReadBytes(home / name).empty(), home / name != viewer_reads[i]) << name;
     }
+  }
+}
+
+// Told to hold more files than the open-file limit allows, the files close
+// the oldest when an open fails for want of descriptors, and go on.
+TEST(MonthFilesTest, TooManyOpenFilesClosesTheOldestAndGoesOn) {
+  ScratchDir home;
+  const int status = testing::RunInChild([&] {
+    const struct rlimit limit = {40, 40};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 99;
+    MonthFiles files(home.path(), 100);
+    std::string error;
+    for (int month = 0; month < 200; ++month) {
+      if (files.Append({1980 + month / 12, month % 12 + 1, 3, 4, 5}, {"03", "0405", 3.0f, -116, 34},
+                       &error) != MonthFiles::Result::kWritten) {
+        return 1;
+      }
+    }
+    return files.Close(&error) ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  for (const char* name : {"EQJAN80.DAT", "EQMAR87.DAT", "EQAUG96.DAT"}) {
+    EXPECT_EQ(ReadBytes(home / name), "03,0405, 3 -116  34 \r\n") << name;
   }
 }
 
