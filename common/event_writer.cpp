@@ -41,6 +41,20 @@ bool ReadAt(int fd, off_t at, char* into, size_t n) {
   return true;
 }
 
+// Whether n bytes of a at a_at are those of b at b_at.
+bool SameBytes(int a, off_t a_at, int b, off_t b_at, off_t n) {
+  char x[1 << 12], y[1 << 12];
+  for (off_t done = 0; done < n;) {
+    const size_t part = static_cast<size_t>(std::min<off_t>(sizeof x, n - done));
+    if (!ReadAt(a, a_at + done, x, part) || !ReadAt(b, b_at + done, y, part) ||
+        std::memcmp(x, y, part) != 0) {
+      return false;
+    }
+    done += static_cast<off_t>(part);
+  }
+  return true;
+}
+
 // Writes all of bytes at the offset; false with errno set otherwise.
 bool WriteAllAt(int fd, off_t at, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -221,12 +235,20 @@ bool EventWriter::FindReadableEnd(std::string* error) {
 // the first write may cut them off.
 bool EventWriter::SetTailAside(std::string* error) {
   const std::filesystem::path side = side_file();
-  const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int out = ::open(side.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) {
     if (error) *error = FileErrorText(errno);
     return false;
   }
   const off_t old_size = ::lseek(out, 0, SEEK_END);
+  // A write that failed after the tail went aside left it in the file too:
+  // the next attempt finds it already kept.
+  if (old_size >= size_ - end_ &&
+      SameBytes(fd_, end_, out, old_size - (size_ - end_), size_ - end_)) {
+    ::close(out);
+    tail_set_aside_ = true;
+    return true;
+  }
   bool ok = old_size >= 0;
   char chunk[1 << 14];
   for (off_t at = end_; ok && at < size_;) {

@@ -57,6 +57,8 @@ class EventWriter {
   // The file ended in bytes no reader reaches; they go to side_file()
   // before the first new record.
   bool ends_unreadable() const { return unreadable_tail_; }
+  // That end is in side_file(), whether or not a record followed it.
+  bool tail_set_aside() const { return tail_set_aside_; }
   std::filesystem::path side_file() const;
 
  private:

@@ -49,7 +49,7 @@ bool TooManyFiles(const std::string& reason) { return reason == FileErrorText(EM
 
 std::string MonthFileOf(int calendar_month) { return MonthFileName(CodeOf(calendar_month)); }
 
-std::filesystem::path MonthFiles::PathOf(const std::string& file) {
+std::filesystem::path MonthFiles::PathOf(const std::string& file, bool* created) {
   if (!existing_) {
     existing_.emplace();
     std::error_code ec;
@@ -58,7 +58,8 @@ std::filesystem::path MonthFiles::PathOf(const std::string& file) {
     }
   }
   const auto found = existing_->find(file);
-  if (found == existing_->end()) return home_ / file;
+  *created = found == existing_->end();
+  if (*created) return home_ / file;
   // Of several spellings, the one the viewer plays: the same lookup.
   if (found->second.size() > 1) return ResolveDosPath(home_, "C:\\QUAVIS\\" + file);
   return found->second.front();
@@ -71,7 +72,7 @@ MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& eve
   Slot& slot = slots_[static_cast<size_t>(code.yy * 12 + code.month - 1)];
   if (slot.owner < 0) {
     slot.owner = calendar;
-    slot.path = PathOf(MonthFileName(code));
+    slot.path = PathOf(MonthFileName(code), &slot.created);
   }
   if (slot.owner != calendar) {
     collided_.insert(calendar);
@@ -88,11 +89,19 @@ MonthFiles::Result MonthFiles::Append(const UtcMinute& time, const EventOut& eve
 }
 
 void MonthFiles::Tally(const Slot& slot) {
+  // The tail goes aside before the first record reaches the disk, and
+  // stays there when the records do not follow it.
+  if (slot.writer->tail_set_aside() && std::find(set_aside_.begin(), set_aside_.end(),
+                                                 slot.writer->side_file()) == set_aside_.end()) {
+    set_aside_.push_back(slot.writer->side_file());
+  }
   const long records = slot.writer->records();
-  if (records == 0) return;
-  per_month_[slot.owner] += records;
-  // The tail goes aside before the first record reaches the disk.
-  if (slot.writer->ends_unreadable()) set_aside_.push_back(slot.writer->side_file());
+  if (records > 0) per_month_[slot.owner] += records;
+  // A file this import created and could not write to goes again.
+  std::error_code ec;
+  if (slot.created && records == 0 && std::filesystem::file_size(slot.path, ec) == 0 && !ec) {
+    std::filesystem::remove(slot.path, ec);
+  }
 }
 
 bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {

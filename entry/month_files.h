@@ -52,6 +52,7 @@ class MonthFiles {
     std::filesystem::path path;
     std::optional<EventWriter> writer;
     long last_use = 0;
+    bool created = false;  // the import makes the file
   };
 
   bool OpenSlot(Slot& slot, std::string* error);
@@ -59,7 +60,8 @@ class MonthFiles {
   bool CloseOldest(std::string* error);
   // Counts what a closed file's writer put on disk.
   void Tally(const Slot& slot);
-  std::filesystem::path PathOf(const std::string& file);
+  // The file's path; created when no spelling of it exists yet.
+  std::filesystem::path PathOf(const std::string& file, bool* created);
 
   std::filesystem::path home_;
   std::array<Slot, kNames> slots_;

@@ -287,6 +287,49 @@ TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept
   }
 }
 
+// Imports that fail again and again keep the unreadable end aside once, say
+// where, and leave no empty month file of their own behind.
+TEST(EventFileFailures, RepeatedFailedImportsKeepTheTailOnceAndLeaveNoEmptyFile) {
+  ScratchDir home;
+  const std::string old = OldFileWithoutLineEnd(4000) + "\r\n02,1400, 2";
+  WriteBytes(home / "EQJAN94.DAT", old);
+  // February's records take more than the size limit below.
+  std::string csv = "time,latitude,longitude,mag\n1994-01-17T12:30:00Z,34.25,-118.5,6.5\n";
+  std::vector<std::string> times;
+  for (int minute = 10; minute < 50; ++minute) {
+    csv += "1994-02-01T00:" + std::to_string(minute) + ":00Z,33.25,-117.5,2.5\n";
+    times.push_back("00" + std::to_string(minute));
+  }
+  std::vector<EventOut> february;
+  for (const std::string& time : times) february.push_back({"01", time, 2.5f, -117.5f, 33.25f});
+  WriteBytes(home / "cat.csv", csv);
+  const auto import = [&](rlim_t limit) {
+    return RunInChild(
+        [&]() -> int {
+          LimitFileSize(limit);
+          ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import", (home / "cat.csv").string(),
+                       "--home", home.path().string()},
+                      home.path().string());
+        },
+        60);
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    // The tail and the report fit, the records fit in neither month's file.
+    EXPECT_EQ(import(1000), 1) << ReadBytes(home / "stderr");
+    const std::string out = ReadBytes(home / "stdout");
+    EXPECT_NE(out.find("0 events imported\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept in " + (home / "EQJAN94.DAT.bad").string()), std::string::npos) << out;
+    EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
+    EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
+    EXPECT_FALSE(std::filesystem::exists(home / "EQFEB94.DAT")) << "created, and left empty";
+  }
+  EXPECT_EQ(import(RLIM_INFINITY), 0) << ReadBytes(home / "stderr");
+  EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
+  ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old, {{"17", "1230", 6.5f, -118.5f, 34.25f}});
+  ExpectOldKeptAndAllReadable(home / "EQFEB94.DAT", "", february);
+}
+
 TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
   ScratchDir dir;
   std::string error;
