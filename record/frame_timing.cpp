@@ -66,11 +66,18 @@ bool FrameTiming::Show(double t, const uint8_t* pixels) {
     if (!CloseInterval()) return false;
     current_ = interval;
   }
-  for (size_t y = 0; y < kHeight; ++y) {
-    uint8_t* row = last_->data() + y * kWidth;
-    if (std::memcmp(row, pixels + y * kWidth, kWidth) != 0) {
-      std::memcpy(row, pixels + y * kWidth, kWidth);
-      last_differs_.set(y);
+  // Eight rows at a time first: a change is mostly a few rows together.
+  constexpr size_t kBand = 8;
+  static_assert(kHeight % kBand == 0);
+  for (size_t top = 0; top < kHeight; top += kBand) {
+    if (std::memcmp(last_->data() + top * kWidth, pixels + top * kWidth, kBand * kWidth) == 0)
+      continue;
+    for (size_t y = top; y < top + kBand; ++y) {
+      uint8_t* row = last_->data() + y * kWidth;
+      if (std::memcmp(row, pixels + y * kWidth, kWidth) != 0) {
+        std::memcpy(row, pixels + y * kWidth, kWidth);
+        last_differs_.set(y);
+      }
     }
   }
   return true;
