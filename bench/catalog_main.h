@@ -12,12 +12,15 @@
 
 namespace quavis {
 
-inline int RunBenchmarksWithCatalog(int argc, char** argv, std::string* catalog) {
-  if (const char* env = std::getenv("QUAVIS_CATALOG")) *catalog = env;
+// The main of a benchmark with one option of its own, `flag` (such as
+// "--home="), whose value goes to *value; the other arguments go to Google
+// Benchmark.
+inline int RunBenchmarksWithOption(int argc, char** argv, const char* flag, std::string* value) {
+  const size_t flag_size = std::strlen(flag);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--catalog=", 10) == 0) {
-      *catalog = argv[i] + 10;
+    if (std::strncmp(argv[i], flag, flag_size) == 0) {
+      *value = argv[i] + flag_size;
     } else {
       rest.push_back(argv[i]);
     }
@@ -28,6 +31,11 @@ inline int RunBenchmarksWithCatalog(int argc, char** argv, std::string* catalog)
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+inline int RunBenchmarksWithCatalog(int argc, char** argv, std::string* catalog) {
+  if (const char* env = std::getenv("QUAVIS_CATALOG")) *catalog = env;
+  return RunBenchmarksWithOption(argc, argv, "--catalog=", catalog);
 }
 
 }  // namespace quavis

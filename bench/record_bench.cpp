@@ -18,6 +18,7 @@
 #include "backends/headless.h"
 #include "backends/recorder.h"
 #include "bench/bench_host.h"
+#include "bench/catalog_main.h"
 #include "common/console.h"
 #include "viewer/shell/shell.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path g_home = fs::path(QUAVIS_SOURCE_DIR) / "data";
+std::string g_home = QUAVIS_SOURCE_DIR "/data";
 constexpr const char* kKeys = "ACEFALL\r";
 
 void RunViewerOn(Backend& backend) {
@@ -75,18 +76,5 @@ BENCHMARK(BM_AcefallRecordedAsGif)->Unit(benchmark::kMillisecond);
 }  // namespace quavis
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--home=", 7) == 0) {
-      quavis::g_home = argv[i] + 7;
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return quavis::RunBenchmarksWithOption(argc, argv, "--home=", &quavis::g_home);
 }
