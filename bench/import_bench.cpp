@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/catalog_main.h"
+#include "bench/scratch_dir.h"
 #include "entry/import.h"
 
 namespace quavis {
@@ -27,19 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_catalog;
-
-struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string dir = (fs::temp_directory_path() / "quavis-import-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    path = dir;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // The catalog's rows as fields: time, latitude, longitude, depth, magnitude.
 std::vector<std::vector<std::string>> CatalogRows() {
@@ -71,11 +59,11 @@ int64_t UnixMilliseconds(const std::string& iso) {
 }
 
 const fs::path& Converted(const char* format) {
-  static ScratchDir dir;
+  static ScratchDir dir("quavis-import-bench-");
   static std::optional<fs::path> xml, json;
   std::optional<fs::path>& file = std::strcmp(format, "xml") == 0 ? xml : json;
   if (file) return *file;
-  file = dir.path / (std::string("catalog.") + format);
+  file = dir.path() / (std::string("catalog.") + format);
   std::ofstream out(*file);
   const auto rows = CatalogRows();
   if (file == xml) {
@@ -112,8 +100,8 @@ const fs::path& Converted(const char* format) {
 void Import(benchmark::State& state, const fs::path& catalog) {
   long events = 0;
   for (auto _ : state) {
-    ScratchDir home;
-    const ImportResult result = ImportCatalog(home.path, catalog, std::nullopt);
+    ScratchDir home("quavis-import-bench-");
+    const ImportResult result = ImportCatalog(home.path(), catalog, std::nullopt);
     if (result.failure != ImportResult::Failure::kNone) {
       state.SkipWithError(result.error.c_str());
       return;

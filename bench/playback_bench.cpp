@@ -24,6 +24,7 @@
 #include "backends/headless.h"
 #include "bench/bench_host.h"
 #include "bench/catalog_main.h"
+#include "bench/scratch_dir.h"
 #include "common/console.h"
 #include "common/dospath.h"
 #include "common/eventfile.h"
@@ -39,23 +40,6 @@ namespace fs = std::filesystem;
 
 std::string g_catalog;
 
-class ScratchHome {
- public:
-  ScratchHome() {
-    std::string dir = (fs::temp_directory_path() / "quavis-playback-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~ScratchHome() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // The records of every month of a home, as ALL would read them.
 long CountEvents(const fs::path& home) {
   long n = 0;
@@ -69,11 +53,11 @@ long CountEvents(const fs::path& home) {
 }
 
 // The catalog through the importer, into the monthly files of a home.
-const ScratchHome* ImportedHome() {
-  static std::optional<ScratchHome> home;
+const ScratchDir* ImportedHome() {
+  static std::optional<ScratchDir> home;
   static bool made = false;
   if (!std::exchange(made, true) && !g_catalog.empty()) {
-    const ScratchHome* h = &home.emplace();
+    const ScratchDir* h = &home.emplace("quavis-playback-");
     const auto result = ImportCatalog(h->path(), g_catalog, std::nullopt);
     if (result.failure != ImportResult::Failure::kNone) {
       std::cerr << "import failed: " << result.error << "\n";
@@ -84,11 +68,11 @@ const ScratchHome* ImportedHome() {
 }
 
 // Every row of the catalog in one file, EQJAN94.DAT, in catalog order.
-const ScratchHome* OneMonthHome() {
-  static std::optional<ScratchHome> home;
+const ScratchDir* OneMonthHome() {
+  static std::optional<ScratchDir> home;
   static bool made = false;
   if (!std::exchange(made, true) && !g_catalog.empty()) {
-    const ScratchHome* h = &home.emplace();
+    const ScratchDir* h = &home.emplace("quavis-playback-");
     std::string error;
     auto writer = EventWriter::Open(h->path() / "EQJAN94.DAT", &error, EventWriter::Sync::kOnClose);
     std::ifstream in(g_catalog);
@@ -145,7 +129,7 @@ void BM_PlayBundledAll(benchmark::State& state) {
 BENCHMARK(BM_PlayBundledAll)->Unit(benchmark::kMillisecond);
 
 void BM_PlayImportedCatalogAll(benchmark::State& state) {
-  const ScratchHome* home = ImportedHome();
+  const ScratchDir* home = ImportedHome();
   if (!home) {
     state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
     return;
@@ -155,7 +139,7 @@ void BM_PlayImportedCatalogAll(benchmark::State& state) {
 BENCHMARK(BM_PlayImportedCatalogAll)->Unit(benchmark::kMillisecond);
 
 void BM_PlayWholeCatalogAsOneMonth(benchmark::State& state) {
-  const ScratchHome* home = OneMonthHome();
+  const ScratchDir* home = OneMonthHome();
   if (!home) {
     state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
     return;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/catalog_main.h"
+#include "bench/scratch_dir.h"
 
 extern char** environ;
 
@@ -114,25 +115,8 @@ std::vector<std::string> Viewer(const fs::path& home, const std::string& keys, b
   return args;
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string dir = (fs::temp_directory_path() / "quavis-process-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) std::abort();
-    path_ = dir;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 ScratchDir& Scratch() {
-  static ScratchDir dir;
+  static ScratchDir dir("quavis-process-");
   return dir;
 }
 

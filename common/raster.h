@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/palette.h"
 
 namespace quavis {
@@ -24,8 +25,8 @@ struct ViewPort {
 // Every drawing operation clips to the view port it is given.
 class Framebuffer {
  public:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
+  static constexpr int kWidth = Frame::kWidth;
+  static constexpr int kHeight = Frame::kHeight;
 
   Framebuffer() { pixels_.fill(0); }
 

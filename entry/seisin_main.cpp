@@ -23,7 +23,8 @@ the DAY prompt ends; Q as the file name quits at once.
   --headless            no terminal or window: keys come from --keys or
                         --keys-file; the program ends when they are used up
   --keys TEXT           keys to type first (repeatable); \r Enter, \e Esc,
-                        \b Backspace, \t Tab, \\ backslash, \{ brace
+                        \b Backspace, \t Tab, \\ backslash, \{ brace,
+                        {key} a key without a character (an arrow)
   --keys-file FILE      keys to type, from a file
   --text FILE           write the 80x30 text grid at the end
   --help, --version

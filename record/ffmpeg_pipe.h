@@ -40,7 +40,7 @@ class FfmpegPipe final : public FrameSink {
   int pid_ = -1;
   int fd_ = -1;
   std::string error_;
-  std::array<uint8_t, 640 * 480 * 3> rgb_{};
+  std::array<uint8_t, sizeof(Picture) * 3> rgb_{};
 };
 
 }  // namespace quavis

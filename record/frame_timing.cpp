@@ -8,7 +8,7 @@ namespace quavis {
 
 namespace {
 
-constexpr size_t kWidth = 640, kHeight = 480;
+constexpr size_t kWidth = Frame::kWidth, kHeight = Frame::kHeight;
 
 }  // namespace
 

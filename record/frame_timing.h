@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/frame.h"
+
 namespace quavis {
 
 // One screen as the recorder keeps it: 640x480 colour numbers 0-15.
-using Picture = std::array<uint8_t, 640 * 480>;
+using Picture = std::array<uint8_t, static_cast<size_t>(Frame::kWidth) * Frame::kHeight>;
 // The rows of a picture that may differ from another picture.
-using ChangedRows = std::bitset<480>;
+using ChangedRows = std::bitset<Frame::kHeight>;
 
 // Receives the frames of a recording in order, each a picture shown for a
 // number of frame intervals, and the rows in which it may differ from the

@@ -19,7 +19,7 @@ namespace quavis {
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kWidth = Frame::kWidth, kHeight = Frame::kHeight;
 constexpr int kMaxDelay = 65535;  // centiseconds, the field's limit
 
 }  // namespace

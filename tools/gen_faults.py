@@ -1186,18 +1186,17 @@ def report(tables, log, stats, source):
         p(f"    {what}: {name} {gap:.2f} km")
     if not log.joins:
         p("    none")
-    p("  extents met by moving a point:")
-    for name, old, new, d in log.extents:
-        p(f"    {name}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
-          f" {d:.2f} km")
-    if not log.extents:
-        p("    none")
-    p("  free line ends moved off another line's vertex, and how far:")
-    for what, old, new, d in log.apart:
-        p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
-          f" {d:.2f} km")
-    if not log.apart:
-        p("    none")
+
+    def moves(title, moved):
+        p(title)
+        for what, old, new, d in moved:
+            p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
+              f" {d:.2f} km")
+        if not moved:
+            p("    none")
+
+    moves("  extents met by moving a point:", log.extents)
+    moves("  free line ends moved off another line's vertex, and how far:", log.apart)
     p("  lines with fewer vertices than segments (longest segments halved):")
     split = [s for s in log.shapes if s[4]]
     for what, vertices, k, dropped, splits in split:

@@ -21,7 +21,8 @@ P point, L line, Z zoom, S squares, O county guide, M menu, Q quit.
                         program ends when the script is used up
   --keys TEXT           keys to type first (repeatable); \r Enter, \e Esc,
                         \b Backspace, \t Tab, \\ backslash, \{ brace,
-                        {alt} and {shift} a lone press of that key
+                        {alt} and {shift} a lone press of that key,
+                        {key} a key without a character (an arrow)
   --keys-file FILE      keys to type, from a file
   --png FILE            write the screen as an indexed PNG at the end
   --text FILE           write the 80x30 text grid at the end

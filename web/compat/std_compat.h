@@ -39,11 +39,11 @@ _LIBCPP_BEGIN_NAMESPACE_STD
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt,
                                 int precision) {
   char buf[400];
-  const char* spec = fmt == chars_format::scientific ? "%.*e"
-                     : fmt == chars_format::fixed    ? "%.*f"
-                     : fmt == chars_format::hex      ? "%.*a"
-                                                     : "%.*g";
-  const int n = snprintf(buf, sizeof buf, spec, precision, value);
+  const char* format = fmt == chars_format::scientific ? "%.*e"
+                       : fmt == chars_format::fixed    ? "%.*f"
+                       : fmt == chars_format::hex      ? "%.*a"
+                                                       : "%.*g";
+  const int n = snprintf(buf, sizeof buf, format, precision, value);
   if (n < 0 || n >= static_cast<int>(sizeof buf) || n > last - first) {
     return {last, errc::value_too_large};
   }
