@@ -144,18 +144,8 @@ std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, 
 EventWriter::EventWriter(int fd, std::filesystem::path path, Sync sync)
     : fd_(fd), path_(std::move(path)), sync_(sync) {}
 
-EventWriter::EventWriter(EventWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      sync_(other.sync_),
-      size_(other.size_),
-      end_(other.end_),
-      mend_(std::move(other.mend_)),
-      unreadable_tail_(other.unreadable_tail_),
-      tail_set_aside_(other.tail_set_aside_),
-      records_(other.records_),
-      buffered_(other.buffered_),
-      pending_(std::move(other.pending_)) {}
+// Closing a writer that holds no file does nothing, so the move is the assignment.
+EventWriter::EventWriter(EventWriter&& other) noexcept { *this = std::move(other); }
 
 EventWriter& EventWriter::operator=(EventWriter&& other) noexcept {
   if (this != &other) {

@@ -68,18 +68,7 @@ std::optional<EventReader> EventReader::Open(const std::filesystem::path& path, 
   return EventReader(fd, std::max<std::size_t>(buffer_size, 1));
 }
 
-EventReader::EventReader(EventReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      buffer_(std::move(other.buffer_)),
-      buffer_size_(other.buffer_size_),
-      begin_(other.begin_),
-      pos_(other.pos_),
-      end_(other.end_),
-      consumed_(other.consumed_),
-      eof_(other.eof_) {
-  other.begin_ = other.pos_ = other.end_ = nullptr;
-  other.eof_ = true;
-}
+EventReader::EventReader(EventReader&& other) noexcept { *this = std::move(other); }
 
 EventReader& EventReader::operator=(EventReader&& other) noexcept {
   if (this != &other) {

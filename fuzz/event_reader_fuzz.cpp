@@ -16,9 +16,7 @@ using quavis::ReadResult;
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using quavis::fuzzing::Check;
 
 void CompareRecords(const std::filesystem::path& path) {
   auto wide = EventReader::Open(path, nullptr);

@@ -17,9 +17,7 @@ using quavis::EventRecord;
 using quavis::EventWriter;
 using quavis::ReadResult;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using quavis::fuzzing::Check;
 
 struct Seen {
   std::string day, time;

@@ -1,11 +1,13 @@
 #pragma once
 
 // A scratch directory for one fuzzing process, on a RAM disk when there is
-// one: every input becomes a file that the real code opens.
+// one: every input becomes a file that the real code opens. And the check
+// the harnesses share.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,11 @@
 #include "common/exec_host.h"
 
 namespace quavis::fuzzing {
+
+// A failed check ends the run, so the fuzzer keeps the input.
+inline void Check(bool ok) {
+  if (!ok) std::abort();
+}
 
 inline const std::filesystem::path& ScratchDir() {
   static const std::filesystem::path dir = [] {

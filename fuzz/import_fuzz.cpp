@@ -11,11 +11,7 @@
 #include "entry/month_files.h"
 #include "fuzz/fuzz_scratch.h"
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using quavis::fuzzing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quavis::fuzzing::ClearScratch();

@@ -35,6 +35,14 @@ std::string OldFileWithoutLineEnd(size_t size) {
   return bytes + last;
 }
 
+// The file holds old, the CR LF its last line was owed, then event alone,
+// and every record reads back.
+void ExpectMendedThenAppended(const std::filesystem::path& path, const std::string& old,
+                              const EventOut& event) {
+  EXPECT_EQ(ReadBytes(path), old + "\r\n" + FormatEventRecord(event));
+  ExpectOldKeptAndAllReadable(path, old, {event});
+}
+
 // A tmpfs of a few pages mounted on a scratch directory, for as long as it
 // lives. ok() is false where the test may not mount one.
 class SmallDisk {
@@ -82,8 +90,7 @@ TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
   disk.Free();
   ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
   ASSERT_TRUE(writer->Close(&error)) << error;
-  EXPECT_EQ(ReadBytes(disk / "EQ.DAT"), old + "\r\n" + FormatEventRecord(kSecond));
-  ExpectOldKeptAndAllReadable(disk / "EQ.DAT", old, {kSecond});
+  ExpectMendedThenAppended(disk / "EQ.DAT", old, kSecond);
 }
 
 TEST(EventFileFailures, SizeLimitFailsTheWriteLikeAFullDiskAndKeepsTheMendOwed) {
@@ -100,8 +107,7 @@ TEST(EventFileFailures, SizeLimitFailsTheWriteLikeAFullDiskAndKeepsTheMendOwed) 
     return writer->Write(kSecond, &error) && writer->Close(&error) ? 0 : 3;
   });
   EXPECT_EQ(status, 0) << "128 + 25: ended by SIGXFSZ";
-  EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), old + "\r\n" + FormatEventRecord(kSecond));
-  ExpectOldKeptAndAllReadable(dir / "EQ.DAT", old, {kSecond});
+  ExpectMendedThenAppended(dir / "EQ.DAT", old, kSecond);
 }
 
 TEST(EventFileFailures, SeisinUnderASizeLimitSaysDiskFullAndTakesTheNextEvent) {
@@ -123,8 +129,7 @@ TEST(EventFileFailures, SeisinUnderASizeLimitSaysDiskFullAndTakesTheNextEvent) {
   EXPECT_EQ(status, 0) << ReadBytes(home / "stderr");
   const std::string screen = ReadBytes(home / "screen.txt");
   EXPECT_NE(screen.find("Disk full: the event was not saved"), std::string::npos) << screen;
-  EXPECT_EQ(ReadBytes(home / "EQTEST.DAT"), old + "\r\n" + FormatEventRecord(kFirst));
-  ExpectOldKeptAndAllReadable(home / "EQTEST.DAT", old, {kFirst});
+  ExpectMendedThenAppended(home / "EQTEST.DAT", old, kFirst);
 }
 
 TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
@@ -342,8 +347,7 @@ TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
   const std::string before = ReadBytes(dir / "EQ.DAT");
   ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
   ASSERT_TRUE(writer->Close(&error)) << error;
-  EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), before + "\r\n" + FormatEventRecord(kSecond));
-  ExpectOldKeptAndAllReadable(dir / "EQ.DAT", before, {kSecond});
+  ExpectMendedThenAppended(dir / "EQ.DAT", before, kSecond);
 }
 
 TEST(EventFileFailures, WriterRefusesTextThatWouldChangeHowLaterItemsRead) {
