@@ -1,4 +1,4 @@
-#include "common/options.h"
+#include "runner/options.h"
 
 #include <unistd.h>
 
