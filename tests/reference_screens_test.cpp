@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/palette.h"
-#include "common/png.h"
+#include "image/png.h"
 #include "tests/png_decode.h"
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
