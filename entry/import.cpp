@@ -22,8 +22,11 @@ namespace {
 class ImportSink : public CatalogSink {
  public:
   ImportSink(const std::filesystem::path& home, ImportReport& report,
-             std::optional<float> min_magnitude)
-      : report_(report), min_magnitude_(min_magnitude), files_(home) {}
+             std::optional<float> min_magnitude,
+             const std::function<void(const std::filesystem::path&)>& waiting)
+      : report_(report), min_magnitude_(min_magnitude), files_(home) {
+    files_.set_waiting(waiting);
+  }
 
   bool Take(long number, const CatalogEvent& event) override {
     if (!event.earthquake) return Leave(number, Skip::kNotEarthquake);
@@ -212,7 +215,8 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
 }  // namespace
 
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
-                           std::optional<float> min_magnitude) {
+                           std::optional<float> min_magnitude,
+                           const std::function<void(const std::filesystem::path&)>& waiting) {
   ImportResult result;
   std::string error;
   bool not_a_file = false;
@@ -223,7 +227,7 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
     return result;
   }
   result.report.numbered_by_event = sniffed->format != CatalogFormat::kDelimited;
-  ImportSink sink(home, result.report, min_magnitude);
+  ImportSink sink(home, result.report, min_magnitude, waiting);
   const ReadEnd end = ReadCatalog(*sniffed, sink, &error);
   const bool closed = sink.Finish();
   if (end == ReadEnd::kNotThisFormat) {
@@ -252,7 +256,11 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options) return 2;
   const std::filesystem::path into = options->home ? *options->home : DefaultHome(nullptr);
   out << "Importing " << options->file << " into " << into.string() << '\n';
-  const ImportResult result = ImportCatalog(into, options->file, options->min_magnitude);
+  const ImportResult result =
+      ImportCatalog(into, options->file, options->min_magnitude, [&err](const auto& file) {
+        err << "seisin: waiting for " << file.string() << ": another program is writing to it"
+            << std::endl;
+      });
   switch (result.failure) {
     case ImportResult::Failure::kNone:
       PrintImportReport(result.report, options->min_magnitude, out);

@@ -1,6 +1,7 @@
 // INDATA: the event-entry dialogue.
 #include "entry/seisin.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,16 @@ float AskTableValue(Console& con, int colour, std::string_view line, std::string
   }
 }
 
+// Shown while another program holds the file, the event's record waiting
+// to be written.
+std::function<void()> SayWaiting(Console& con, const std::string& name) {
+  return [&con, name] {
+    if (con.CursorColumn() > 1) con.PrintText("", true);  // below the reply
+    Say(con, kMessageColour, "Waiting for " + name + ": another program is writing to it");
+    con.Present();
+  };
+}
+
 // The opening screen and the file name; nothing when the user quits.
 std::optional<EventWriter> OpenEventFile(Console& con) {
   con.ClearScreen();
@@ -107,7 +118,9 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
-    } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
+    } else if (auto writer =
+                   EventWriter::Open(ResolveDosPath(con.home(), name), &error,
+                                     EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
         Complain(con, "File ends in unreadable data; new events go after the last readable record");
