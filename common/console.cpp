@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/font.h"
 #include "common/numform.h"
@@ -27,12 +28,20 @@ constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
 
 }  // namespace
 
+void RowCells::Put(int column, std::string_view text, int colour) {
+  const size_t at = static_cast<size_t>(column - 1);
+  std::memcpy(chars.data() + at, text.data(), text.size());
+  std::memset(colours.data() + at, colour & 15, text.size());
+  for (size_t c = at; c < at + text.size(); ++c) written[c / 64] |= uint64_t{1} << (c % 64);
+}
+
 Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) {
   cells_.fill(' ');
   cell_colours_.fill(0);
 }
 
 void Console::ClearScreen() {
+  WriteDeferred();
   pending_.fill({});
   pending_rows_ = 0;
   Pixels().Clear();
@@ -44,6 +53,7 @@ void Console::ClearScreen() {
 }
 
 void Console::ClearViewPort() {
+  WriteDeferred();
   Pixels(view_).FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
@@ -69,6 +79,7 @@ void Console::LocateCursor(int column) {
 void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
 
 void Console::PutText(std::string_view text) {
+  WriteDeferred();
   line_end_row_ = 0;
   while (!text.empty()) {
     if (cursor_col_ > kColumns) NewLine();
@@ -123,16 +134,22 @@ void Console::DrawPendingText(const ViewPort& area) const {
 }
 
 Framebuffer& Console::Pixels(const ViewPort& area) {
+  if (deferred_ && area.y1 < deferred_row_ * kCellHeight &&
+      area.y2 >= (deferred_row_ - 1) * kCellHeight) {
+    WriteDeferred();
+  }
   DrawPendingText(area);
   return fb_;
 }
 
 const Framebuffer& Console::Pixels() const {
+  WriteDeferred();
   DrawPendingText({0, 0, kWidth - 1, kHeight - 1});
   return fb_;
 }
 
 void Console::ScrollText() {
+  WriteDeferred();
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
   // Glyphs not yet drawn move up with their cells.
   uint8_t* px = fb_.data();
@@ -170,6 +187,30 @@ void Console::PrintText(std::string_view text, bool newline) {
 void Console::PrintNumber(float value) {
   char form[kNumberFormMax];
   PrintText(std::string_view(form, FormatNumber(value, form)), true);
+}
+
+void Console::WriteRow(int row, const RowCells& cells) {
+  WriteDeferred();
+  const size_t first = static_cast<size_t>(row - 1) * kColumns;
+  for (size_t w = 0; w < 2; ++w) {
+    for (uint64_t bits = cells.written[w]; bits != 0; bits &= bits - 1) {
+      const size_t c = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      cells_[first + c] = cells.chars[c];
+      cell_colours_[first + c] = cells.colours[c];
+    }
+    pending_[row - 1][w] |= cells.written[w];
+  }
+  if (cells.written[0] | cells.written[1]) pending_rows_ |= uint32_t{1} << (row - 1);
+}
+
+void Console::Defer(int row, DeferredRow* text) {
+  WriteDeferred();
+  deferred_ = text;
+  deferred_row_ = row;
+}
+
+void Console::WriteDeferred() const {
+  if (DeferredRow* text = std::exchange(deferred_, nullptr)) text->Write();
 }
 
 void Console::EraseToCursor() {
@@ -261,13 +302,23 @@ void Console::FloodFill(Point p, int paint, int border) {
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   if (radius < 0) return CircleResult::kNegativeRadius;
+  const std::optional<long> pixels = CirclePixels(radius);
+  if (!pixels) return CircleResult::kOverflow;
+  DrawCircleAt(ToPixel(p), *pixels, colour);
+  return CircleResult::kDrawn;
+}
+
+std::optional<long> Console::CirclePixels(float radius) const {
+  if (radius < 0) return std::nullopt;
   double scale = 1;
   if (has_window_) scale = (view_.x2 - view_.x1) / (static_cast<double>(window_.x2) - window_.x1);
   const double pixels = std::round(static_cast<double>(radius) * scale);
-  if (pixels > 32767) return CircleResult::kOverflow;
-  const PixelPoint c = ToPixel(p);
-  Pixels(view_).Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
-  return CircleResult::kDrawn;
+  if (pixels > 32767) return std::nullopt;
+  return static_cast<long>(pixels);
+}
+
+void Console::DrawCircleAt(PixelPoint centre, long pixels, int colour) {
+  Pixels(view_).Circle(view_, centre.x, centre.y, pixels, colour & 15);
 }
 
 void Console::Queue(char c) {
@@ -421,14 +472,17 @@ void Console::Tick() {
 }
 
 char Console::CellChar(int row, int column) const {
+  WriteDeferred();
   return cells_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
 }
 
 int Console::CellColour(int row, int column) const {
+  WriteDeferred();
   return cell_colours_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
 }
 
 std::string Console::RowText(int row) const {
+  WriteDeferred();
   return std::string(cells_.begin() + (row - 1) * kColumns, cells_.begin() + row * kColumns);
 }
 

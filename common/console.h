@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,16 @@
 #include "common/raster.h"
 
 namespace quavis {
+
+// The cells of one text row, written at once: a column (0-based) whose bit
+// is set in `written` gets its character and colour.
+struct RowCells {
+  std::array<char, Frame::kColumns> chars{};
+  std::array<uint8_t, Frame::kColumns> colours{};
+  std::array<uint64_t, 2> written{};
+  // Text at a 1-based column; it must end by the last column.
+  void Put(int column, std::string_view text, int colour);
+};
 
 // Thrown to end a program; main writes the requested outputs and exits.
 struct ProgramEnd {
@@ -52,6 +63,24 @@ class Console {
   int CursorRow() const { return cursor_row_; }
   void PrintText(std::string_view text, bool newline);
   void PrintNumber(float value);
+  // The written cells of a row, as printing each run of them would set
+  // them; the cursor does not move.
+  void WriteRow(int row, const RowCells& cells);
+
+  // Text a caller holds back for one row: its Write puts it on the screen
+  // (WriteRow), and the console calls it before anything sees or changes
+  // the text or that row's pixels, then forgets it.
+  class DeferredRow {
+   public:
+    virtual void Write() = 0;
+
+   protected:
+    ~DeferredRow() = default;
+  };
+  // Holds back `text` for `row`; what was held back before is written first.
+  void Defer(int row, DeferredRow* text);
+  // Writes what is held back now.
+  void WriteDeferred() const;
   // Blanks the cursor's row from column 1 up to the cursor; right after a
   // typed reply that wrapped, the rows it began on go too.
   void EraseToCursor();
@@ -75,6 +104,11 @@ class Console {
   enum class CircleResult { kDrawn, kNegativeRadius, kOverflow };
   // Radius in world x units; pixel radius equal on both axes.
   CircleResult DrawCircle(Point p, float radius, int colour);
+  // The pixel radius DrawCircle gives a radius, or nothing where it draws
+  // nothing; with ToPixel, many circles of a few radii draw with one
+  // conversion each (DrawCircleAt).
+  std::optional<long> CirclePixels(float radius) const;
+  void DrawCircleAt(PixelPoint centre, long pixels, int colour);
 
   // --- input ---
   std::string ReadKeys(int n);
@@ -86,6 +120,9 @@ class Console {
   // A typed character stays unread.
   void Pause(double seconds);
   void Beep();
+  // Passes an error message the screen shows to the backend (a headless run
+  // writes it to stderr).
+  void TellError(std::string_view line) { backend_.ErrorMessage(line); }
 
   // --- programs ---
   // Replaces this program with the one a C:\QUAVIS\ name stands for.
@@ -162,6 +199,8 @@ class Console {
   mutable Framebuffer fb_;
   mutable std::array<std::array<uint64_t, 2>, kRows> pending_{};  // a bit a column
   mutable uint32_t pending_rows_ = 0;                             // a bit a row
+  mutable DeferredRow* deferred_ = nullptr;
+  int deferred_row_ = 0;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;

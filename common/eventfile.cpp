@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/decimal.h"
 #include "common/file_lock.h"
 
 namespace quavis {
@@ -24,8 +25,11 @@ bool IsNumberEnd(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number item's text as a decimal number; text that does not begin with
-// one reads as 0.
-float ParseNumber(const char* b, const char* e) {
+// one reads as 0. The plain decimals of data files take the short way.
+float ParseNumber(const char* b, const char* e, Decimal* decimal) {
+  const Decimal d = ScanDecimal(b, e);
+  if (decimal) *decimal = d;
+  if (d.valid) return DecimalValue(d);
   const char* p = b;
   bool negative = false;
   if (p != e && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -151,13 +155,14 @@ void EventReader::EndItem() {
   }
 }
 
-bool EventReader::ReadNumberItem(float& value, bool* unknown) {
+bool EventReader::ReadNumberItem(float& value, bool* unknown, Decimal* decimal) {
   SkipSpaces();
   if (Peek() < 0) return false;
   const char* p = pos_;
   while (p != end_ && !IsNumberEnd(*p)) ++p;
   if (p != end_ || eof_) {
-    value = ParseNumber(pos_, pos_ + std::min<size_t>(static_cast<size_t>(p - pos_), kMaxText));
+    value = ParseNumber(pos_, pos_ + std::min<size_t>(static_cast<size_t>(p - pos_), kMaxText),
+                        decimal);
     if (unknown) *unknown = p - pos_ == 1 && *pos_ == '?';
     pos_ = p;
   } else {
@@ -167,7 +172,7 @@ bool EventReader::ReadNumberItem(float& value, bool* unknown) {
     for (int c; (c = Peek()) >= 0 && !IsNumberEnd(static_cast<char>(c)); ++pos_) {
       if (n < sizeof text) text[n++] = static_cast<char>(c);
     }
-    value = ParseNumber(text, text + n);
+    value = ParseNumber(text, text + n, decimal);
     if (unknown) *unknown = n == 1 && text[0] == '?';
   }
   EndItem();
@@ -203,7 +208,7 @@ bool EventReader::AtEnd() {
   return Peek() < 0;
 }
 
-bool EventReader::ReadNumber(float& value) { return ReadNumberItem(value, nullptr); }
+bool EventReader::ReadNumber(float& value) { return ReadNumberItem(value, nullptr, nullptr); }
 
 bool EventReader::ReadText(std::string_view& text) { return ReadTextItem(text_, text); }
 
@@ -211,8 +216,9 @@ ReadResult EventReader::Next(EventRecord& record) {
   if (AtEnd()) return ReadResult::kEnd;
   record = EventRecord{};
   if (!ReadTextItem(day_, record.day) || !ReadTextItem(time_, record.time) ||
-      !ReadNumberItem(record.magnitude, &record.magnitude_unknown) ||
-      !ReadNumberItem(record.longitude, nullptr) || !ReadNumberItem(record.latitude, nullptr)) {
+      !ReadNumberItem(record.magnitude, &record.magnitude_unknown, &record.magnitude_digits) ||
+      !ReadNumberItem(record.longitude, nullptr, &record.longitude_digits) ||
+      !ReadNumberItem(record.latitude, nullptr, &record.latitude_digits)) {
     return ReadResult::kCutShort;
   }
   return ReadResult::kRecord;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/decimal.h"
+
 namespace quavis {
 
 // One event as written: day and time are the texts as typed, the magnitude
@@ -113,6 +115,8 @@ struct EventRecord {
   float longitude = 0;
   float latitude = 0;
   bool magnitude_unknown = false;  // the magnitude field held "?"
+  // The numbers' digits as read, where they were plain decimals.
+  Decimal magnitude_digits, longitude_digits, latitude_digits;
 };
 
 // Reads an event file (or any file of comma-separated items, such as the
@@ -170,7 +174,7 @@ class EventReader {
   bool Refill();
   void SkipSpaces();
   void EndItem();
-  bool ReadNumberItem(float& value, bool* unknown);
+  bool ReadNumberItem(float& value, bool* unknown, Decimal* decimal);
   bool ReadTextItem(std::array<char, kMaxText + 1>& store, std::string_view& text);
 
   int fd_ = -1;

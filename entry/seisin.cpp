@@ -82,6 +82,7 @@ void Say(Console& con, int colour, std::string_view text) {
 // A failure the user can put right: the message on its own line and a beep.
 void Complain(Console& con, const std::string& message) {
   Say(con, kMessageColour, message);
+  con.TellError(message);
   con.Beep();
 }
 
@@ -118,13 +119,20 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
+    } else if (IsForeignDrivePath(reply)) {
+      error = "Path not found";
     } else if (auto writer =
                    EventWriter::Open(ResolveDosPath(con.home(), name), &error,
                                      EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
-        Complain(con, "File ends in unreadable data; new events go after the last readable record");
-        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+        const std::string first =
+            "File ends in unreadable data; new events go after the last readable record";
+        const std::string second = "The unreadable part will be kept in " + name + ".bad";
+        Say(con, kMessageColour, first);
+        Say(con, kMessageColour, second);
+        con.TellError(name + ": " + first + "; " + second);
+        con.Beep();
       }
       return writer;
     }
@@ -147,7 +155,10 @@ void EnterEvents(Console& con, EventWriter& writer) {
     const std::optional<float> magnitude = AskNumberOrUnknown(con, "MAG: ");
 
     Say(con, 2, "Enter longitude's degees. Example 118");
-    const float x = AskNumber(con, "X: ");
+    // A west longitude copied from an event file or the viewer's status
+    // line is negative; it means the same degrees west.
+    float x = AskNumber(con, "X: ");
+    if (x < 0) x = -x;
     const float x1 =
         AskTableValue(con, 3, "Enter longitude's  minutes. Example 22", "X1: ", LookUpMinutes);
     const float x2 =

@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/numform.h"
+
 namespace quavis {
+
+std::string_view ParsedMonth::TextOf(const Event& e, Text t) const {
+  size_t at = e.texts;
+  for (int k = 0; k < t; ++k) at += e.lengths[k];
+  return std::string_view(texts_).substr(at, e.lengths[t]);
+}
 
 EventRecord ParsedMonth::operator[](size_t i) const {
   const Event& e = events_[i];
   EventRecord r;
-  r.day = std::string_view(texts_).substr(e.texts, e.day_length);
-  r.time = std::string_view(texts_).substr(e.texts + e.day_length, e.time_length);
+  r.day = TextOf(e, kDay);
+  r.time = TextOf(e, kTime);
   r.magnitude = e.magnitude;
   r.longitude = e.longitude;
   r.latitude = e.latitude;
@@ -17,12 +25,43 @@ EventRecord ParsedMonth::operator[](size_t i) const {
   return r;
 }
 
+EventForms ParsedMonth::Forms(size_t i) const {
+  const Event& e = events_[i];
+  const char* p = texts_.data() + e.texts;
+  std::string_view texts[kTexts];
+  for (int k = 0; k < kTexts; ++k) {
+    texts[k] = std::string_view(p, e.lengths[k]);
+    p += e.lengths[k];
+  }
+  return {texts[kDay], texts[kTime], texts[kMagnitude], texts[kLongitude], texts[kLatitude]};
+}
+
+namespace {
+
+// The print form of a number read: from its digits where they decide it.
+std::string_view FormOf(const Decimal& digits, float value, char* out) {
+  size_t n = digits.valid ? DecimalForm(digits, out) : 0;
+  if (n == 0) n = FormatNumber(value, out);
+  return std::string_view(out, n);
+}
+
+}  // namespace
+
 void ParsedMonth::Add(const EventRecord& r) {
-  events_.push_back({r.magnitude, r.longitude, r.latitude, static_cast<uint32_t>(texts_.size()),
-                     static_cast<uint8_t>(r.day.size()), static_cast<uint8_t>(r.time.size()),
-                     r.magnitude_unknown});
-  texts_ += r.day;
-  texts_ += r.time;
+  char magnitude[kNumberFormMax], longitude[kNumberFormMax], latitude[kNumberFormMax];
+  const std::string_view texts[kTexts] = {r.day, r.time,
+                                          r.magnitude_unknown
+                                              ? std::string_view(" ? ")
+                                              : FormOf(r.magnitude_digits, r.magnitude, magnitude),
+                                          FormOf(r.longitude_digits, r.longitude, longitude),
+                                          FormOf(r.latitude_digits, r.latitude, latitude)};
+  Event e{r.magnitude, r.longitude,        r.latitude, static_cast<uint32_t>(texts_.size()),
+          {},          r.magnitude_unknown};
+  for (int k = 0; k < kTexts; ++k) {
+    e.lengths[k] = static_cast<uint8_t>(texts[k].size());
+    texts_ += texts[k];
+  }
+  events_.push_back(e);
 }
 
 std::unique_ptr<ParsedMonth> ParseMonth(const std::filesystem::path& file) {

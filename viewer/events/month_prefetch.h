@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -13,7 +15,14 @@
 
 namespace quavis {
 
-// The records of one event file, read ahead of their playback.
+// The texts an event shows in its status line, as printed.
+struct EventForms {
+  std::string_view day, time;
+  std::string_view magnitude, longitude, latitude;  // numeric print forms; " ? " unknown
+};
+
+// The records of one event file, read ahead of their playback, with their
+// print forms made by the thread that read them.
 class ParsedMonth {
  public:
   bool opened = false;
@@ -23,16 +32,22 @@ class ParsedMonth {
   size_t size() const { return events_.size(); }
   // The i-th record; its texts stay valid as long as this month.
   EventRecord operator[](size_t i) const;
+  // Its texts as shown, valid as long as this month.
+  EventForms Forms(size_t i) const;
+  // Bytes held, for the read-ahead's budget.
+  size_t bytes() const { return events_.capacity() * sizeof(Event) + texts_.capacity(); }
 
   void Add(const EventRecord& record);
 
  private:
+  enum Text { kDay, kTime, kMagnitude, kLongitude, kLatitude, kTexts };
   struct Event {
     float magnitude, longitude, latitude;
-    uint32_t texts;                   // day, then time, in texts_
-    uint8_t day_length, time_length;  // a text item holds at most 255
+    uint32_t texts;  // day, time and the three forms, one after the other in texts_
+    std::array<uint8_t, kTexts> lengths;  // a text item holds at most 255
     bool magnitude_unknown;
   };
+  std::string_view TextOf(const Event& e, Text t) const;
   std::vector<Event> events_;
   std::string texts_;
 };
