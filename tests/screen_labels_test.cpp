@@ -110,7 +110,7 @@ class TapBackend : public Backend {
   }
   double Now() override { return clock_; }
   void Tone() override { ++tones; }
-  std::string RemainingScript() const override { return ""; }
+  std::vector<KeyEvent> RemainingKeys() const override { return {}; }
   bool Scripted() const override { return false; }
 
   int tones = 0;
