@@ -79,6 +79,9 @@ class Console {
   };
   // Holds back `text` for `row`; what was held back before is written first.
   void Defer(int row, DeferredRow* text);
+  // Off, callers print at once what they would hold back (tests compare both).
+  void set_hold_back_text(bool on) { hold_back_text_ = on; }
+  bool holds_back_text() const { return hold_back_text_; }
   // Writes what is held back now.
   void WriteDeferred() const;
   // Blanks the cursor's row from column 1 up to the cursor; right after a
@@ -198,6 +201,7 @@ class Console {
   mutable uint32_t pending_rows_ = 0;                             // a bit a row
   mutable DeferredRow* deferred_ = nullptr;
   int deferred_row_ = 0;
+  bool hold_back_text_ = true;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;

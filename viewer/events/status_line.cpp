@@ -55,14 +55,19 @@ void LeaveCursor(Console& con) {
 
 }  // namespace
 
+void PrintStatusItems(Console& con, const EventForms& event, std::string_view caption) {
+  const Texts texts = TextsOf(event, caption);
+  for (size_t k = 0; k < kItems.size(); ++k) {
+    con.LocateCursor(1, kItems[k].column);
+    con.SetTextColour(kItems[k].colour);
+    con.PrintText(texts[k], true);
+  }
+}
+
 void ShowStatus(Console& con, const EventForms& event, std::string_view caption) {
   const Texts texts = TextsOf(event, caption);
   if (!FitsTheRow(texts)) {
-    for (size_t k = 0; k < kItems.size(); ++k) {
-      con.LocateCursor(1, kItems[k].column);
-      con.SetTextColour(kItems[k].colour);
-      con.PrintText(texts[k], true);
-    }
+    PrintStatusItems(con, event, caption);
     return;
   }
   RowCells row;
@@ -79,6 +84,10 @@ DeferredStatus::~DeferredStatus() {
 }
 
 void DeferredStatus::Show(size_t i) {
+  if (!con_.holds_back_text()) {
+    PrintStatusItems(con_, month_.Forms(i), caption_);
+    return;
+  }
   const Texts texts = TextsOf(month_.Forms(i), caption_);
   if (!FitsTheRow(texts)) {
     ShowStatus(con_, month_.Forms(i), caption_);  // writes what is held back first
