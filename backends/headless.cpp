@@ -1,6 +1,7 @@
 #include "backends/headless.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "common/keyscript.h"
 
@@ -22,6 +23,17 @@ InputEvent HeadlessBackend::NextKey(double timeout_s) {
   if (timeout_s < 0) return InputEvent::End(0);
   clock_ += timeout_s;
   return InputEvent::Timeout();
+}
+
+void HeadlessBackend::ErrorMessage(std::string_view line) {
+  if (errors_ == nullptr) return;
+  // One line whatever a typed file name holds.
+  std::string text = error_prefix_;
+  for (const char c : line) text += static_cast<unsigned char>(c) < ' ' ? '?' : c;
+  text.erase(text.find_last_not_of(' ') + 1);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), errors_);
+  std::fflush(errors_);
 }
 
 std::string HeadlessBackend::RemainingScript() const { return EncodeKeyScript(keys_, next_); }

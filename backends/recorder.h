@@ -26,6 +26,7 @@ class RecorderBackend final : public Backend {
   std::string RemainingScript() const override { return inner_->RemainingScript(); }
   bool Scripted() const override { return inner_->Scripted(); }
   void Progress(double done) override;
+  void ErrorMessage(std::string_view line) override;
 
   // Ends the file, then closes the backend wrapped; false with the reason
   // when either failed.

@@ -55,6 +55,33 @@ bool SoundOutputMayExist() {
   return false;
 }
 
+// Whether the Wayland client library can look for a compositor at all: it
+// needs a socket handed over, an absolute socket path, or the runtime
+// directory. Without them it prints its complaint on stderr while SDL merely
+// probes it.
+bool WaylandReachable() {
+  const char* socket = SDL_getenv("WAYLAND_SOCKET");
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  const char* run = SDL_getenv("XDG_RUNTIME_DIR");
+  return (socket && *socket) || (display && display[0] == '/') || (run && run[0] == '/');
+}
+
+// The video drivers SDL would try, less Wayland where it cannot work, so
+// that no one else's message comes before ours. A driver the user named
+// stays as it is.
+void SkipUnreachableWayland() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((asked && *asked) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 using KeyEvent = QuavisWindowKey;
 using InputEvent = QuavisWindowInput;
 
@@ -101,6 +128,7 @@ class SdlWindow {
     // environment still choose otherwise.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SkipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window", error);
     video_started_ = true;
     // Without a display SDL falls back to drivers that show nothing; a window

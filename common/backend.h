@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/frame.h"
 
@@ -59,6 +60,10 @@ class Backend {
 
   // How far a long run of drawing has got, 0 to 1; a backend may show it.
   virtual void Progress(double /*done*/) {}
+
+  // An error the program tells the user, as one line without a line end. A
+  // backend whose screen no one sees passes it on.
+  virtual void ErrorMessage(std::string_view /*line*/) {}
 
   // The program is over (it ends, or hands over to the other one): completes
   // what the backend writes, such as a recording. False with the reason when

@@ -123,6 +123,9 @@ class Console {
   // A typed character stays unread.
   void Pause(double seconds);
   void Beep();
+  // Passes an error message the screen shows to the backend (a headless run
+  // writes it to stderr).
+  void TellError(std::string_view line) { backend_.ErrorMessage(line); }
 
   // --- programs ---
   // Replaces this program with the one a C:\QUAVIS\ name stands for.

@@ -81,6 +81,7 @@ void Say(Console& con, int colour, std::string_view text) {
 // A failure the user can put right: the message on its own line and a beep.
 void Complain(Console& con, const std::string& message) {
   Say(con, kMessageColour, message);
+  con.TellError(message);
   con.Beep();
 }
 
@@ -112,8 +113,13 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
-        Complain(con, "File ends in unreadable data; new events go after the last readable record");
-        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+        const std::string first =
+            "File ends in unreadable data; new events go after the last readable record";
+        const std::string second = "The unreadable part will be kept in " + name + ".bad";
+        Say(con, kMessageColour, first);
+        Say(con, kMessageColour, second);
+        con.TellError(name + ": " + first + "; " + second);
+        con.Beep();
       }
       return writer;
     }

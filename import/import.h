@@ -60,7 +60,14 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);
 
-// seisin --import FILE [--min-mag M] [--home DIR]; returns the exit status.
-int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What seisin --import FILE [--min-mag M] [--home DIR] asks for.
+struct ImportRequest {
+  std::filesystem::path home;
+  std::string file;
+  std::optional<float> min_magnitude;
+};
+
+// Runs the import and prints its report; returns the exit status.
+int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace quavis

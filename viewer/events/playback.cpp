@@ -132,6 +132,10 @@ MonthToPlay AskMonth(Console& con, std::string& reply) {
     con.LocateCursor(1, kAnswerColumn);
     reply = con.InputLine();
     if (auto chosen = ChooseMonth(con.home(), reply)) return std::move(*chosen);
+    // The screen only beeps; a script is told which file was missing.
+    if (const auto code = ParseMonthCode(reply)) {
+      con.TellError("File not found: " + MonthFileName(*code));
+    }
     con.Beep();
   }
 }
