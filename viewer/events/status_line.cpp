@@ -88,8 +88,16 @@ void DeferredStatus::Show(size_t i) {
     PrintStatusItems(con_, month_.Forms(i), caption_);
     return;
   }
-  const Texts texts = TextsOf(month_.Forms(i), caption_);
-  if (!FitsTheRow(texts)) {
+  using T = ParsedMonth::Text;
+  const ParsedMonth::Lengths& n = month_.TextLengths(i);
+  const std::array<size_t, kItems.size()> lengths = {
+      1,           n[T::kMagnitude], n[T::kDay],     caption_.size(),
+      n[T::kTime], n[T::kLongitude], n[T::kLatitude]};
+  bool fits = true;
+  for (size_t k = 0; k < kItems.size(); ++k) {
+    fits &= lengths[k] <= static_cast<size_t>(Console::kColumns + 1 - kItems[k].column);
+  }
+  if (!fits) {
     ShowStatus(con_, month_.Forms(i), caption_);  // writes what is held back first
     return;
   }
@@ -100,7 +108,7 @@ void DeferredStatus::Show(size_t i) {
     std::fill(std::begin(widest_), std::end(widest_), 0);
   }
   last_ = i;
-  for (size_t k = 0; k < kItems.size(); ++k) widest_[k] = std::max(widest_[k], texts[k].size());
+  for (size_t k = 0; k < kItems.size(); ++k) widest_[k] = std::max(widest_[k], lengths[k]);
   LeaveCursor(con_);
 }
 
