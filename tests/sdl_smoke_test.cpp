@@ -164,16 +164,16 @@ class SdlSmokeTest : public ::testing::Test {
   }
 
   static std::unique_ptr<Backend> Make(std::vector<KeyEvent> keys = {}) {
-    SdlOptions options;
+    WindowOptions options;
     options.title = "quavis test";
     options.initial_keys = std::move(keys);
     std::string error;
     // A server busy with other suites' clients now and then refuses a
     // connection for a moment; a person would just try again.
-    auto backend = MakeSdlBackend(options, &error);
+    auto backend = OpenWindow(options, &error);
     for (int attempt = 1; !backend && attempt < 4; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      backend = MakeSdlBackend(options, &error);
+      backend = OpenWindow(options, &error);
     }
     EXPECT_TRUE(backend) << error;
     return backend;
@@ -269,7 +269,7 @@ TEST(SdlFitScreen, LargestWholeScaleCentredElseAspectFit) {
       {320, 480, {0, 120, 320, 240}},    {640, 240, {160, 0, 320, 240}},
   };
   for (const Case& c : cases) {
-    const ScreenRect r = FitScreen(c.w, c.h);
+    const ScreenRect r = FitScreen(c.w, c.h, Frame::kWidth, Frame::kHeight);
     EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
     EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
     EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
@@ -283,8 +283,8 @@ TEST_F(SdlSmokeTest, NoWindowWithoutDisplay) {
   const std::string bad = ":" + std::to_string(unused);
   ::setenv("DISPLAY", bad.c_str(), 1);
   std::string error;
-  SdlOptions options;
-  auto backend = MakeSdlBackend(options, &error);
+  WindowOptions options;
+  auto backend = OpenWindow(options, &error);
   ::setenv("DISPLAY", display_.c_str(), 1);
   EXPECT_EQ(backend, nullptr);
   EXPECT_FALSE(error.empty());
@@ -351,14 +351,14 @@ TEST_F(SdlSmokeTest, InitialKeysComeFirstThenTimeout) {
   const std::vector<KeyEvent> keys = {{'Q', false}, {0, true}, {'\r', false}};
   auto backend = Make(keys);
   ASSERT_TRUE(backend);
-  EXPECT_EQ(backend->RemainingScript(), EncodeKeyScript(keys));
+  EXPECT_EQ(EncodeKeyScript(backend->RemainingKeys()), EncodeKeyScript(keys));
   for (const KeyEvent& want : keys) {
     const InputEvent got = backend->NextKey(0);
     ASSERT_EQ(got.kind, InputEvent::Kind::kKey);
     EXPECT_EQ(got.key.ch, want.ch);
     EXPECT_EQ(got.key.modifier_only, want.modifier_only);
   }
-  EXPECT_EQ(backend->RemainingScript(), "");
+  EXPECT_TRUE(backend->RemainingKeys().empty());
   const double before = backend->Now();
   EXPECT_EQ(backend->NextKey(0.1).kind, InputEvent::Kind::kTimeout);
   const double waited = backend->Now() - before;
@@ -647,7 +647,7 @@ class ScriptedWindow final : public Backend {
   InputEvent NextKey(double timeout_s) override { return script_.NextKey(timeout_s); }
   double Now() override { return script_.Now(); }
   void Tone() override {}
-  std::string RemainingScript() const override { return script_.RemainingScript(); }
+  std::vector<KeyEvent> RemainingKeys() const override { return script_.RemainingKeys(); }
   bool Scripted() const override { return true; }
   std::vector<std::string> shown;  // each frame's pixels and text
 
