@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "common/keyscript.h"
 #include "common/raster.h"
 
 namespace quavis {
@@ -61,7 +60,9 @@ double WebBackend::Now() { return emscripten_get_now() / 1000; }
 
 void WebBackend::Tone() { PageTone(); }
 
-std::string WebBackend::RemainingScript() const { return EncodeKeyScript(script_, next_); }
+std::vector<KeyEvent> WebBackend::RemainingKeys() const {
+  return {script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end()};
+}
 
 bool WebBackend::DropScript() {
   const bool dropped = Scripted();

@@ -9,7 +9,7 @@
 extern "C" {
 
 // The version of this boundary; a module of another version is refused.
-#define QUAVIS_WINDOW_ABI 1
+#define QUAVIS_WINDOW_ABI 2
 // The function the module exports, returning its table.
 #define QUAVIS_WINDOW_ENTRY "quavis_window_api"
 
@@ -19,6 +19,7 @@ struct QuavisWindowKey {
 };
 
 struct QuavisWindowOptions {
+  int width, height;  // the screen's pixels
   int scale;
   int fullscreen;
   const char* title;
@@ -43,7 +44,7 @@ struct QuavisWindowApi {
   // error_size bytes).
   QuavisWindow* (*open)(const QuavisWindowOptions* options, char* error, size_t error_size);
   void (*close)(QuavisWindow* window);
-  // 640 x 480 colour numbers 0-15, row by row.
+  // width x height colour numbers 0-15, row by row.
   void (*present)(QuavisWindow* window, const uint8_t* pixels);
   // The next input within timeout_s seconds (negative: no limit).
   QuavisWindowInput (*next_key)(QuavisWindow* window, double timeout_s);

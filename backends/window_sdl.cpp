@@ -21,9 +21,6 @@
 namespace quavis {
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
-
 constexpr int kToneRate = 44100;
 constexpr int kToneHz = 800;
 constexpr double kToneSeconds = 0.15;
@@ -92,7 +89,9 @@ InputEvent Key(KeyEvent key) { return {kQuavisWindowKey, key, 0}; }
 class SdlWindow {
  public:
   explicit SdlWindow(const QuavisWindowOptions& options)
-      : pending_(options.initial_keys, options.initial_keys + options.initial_key_count),
+      : screen_w_(options.width),
+        screen_h_(options.height),
+        pending_(options.initial_keys, options.initial_keys + options.initial_key_count),
         start_(std::chrono::steady_clock::now()) {
     for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | options.palette[i];
   }
@@ -122,7 +121,7 @@ class SdlWindow {
     // Ctrl-C in the terminal should stop the program as usual.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A 640x480 picture scaled by whole steps needs no graphics driver:
+    // A picture this small scaled by whole steps needs no graphics driver:
     // drawn in software, the window opens in a fraction of the time and
     // memory. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
     // environment still choose otherwise.
@@ -144,21 +143,21 @@ class SdlWindow {
     int scale = std::max(1, options.scale);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      while (scale > 1 && (kScreenW * scale > usable.w || kScreenH * scale > usable.h)) --scale;
+      while (scale > 1 && (screen_w_ * scale > usable.w || screen_h_ * scale > usable.h)) --scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const std::string title = options.title && *options.title ? options.title : "quavis";
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenW * scale, kScreenH * scale, flags);
+                               screen_w_ * scale, screen_h_ * scale, flags);
     if (!window_) return Fail("cannot open a window", error);
-    SDL_SetWindowMinimumSize(window_, kScreenW / 2, kScreenH / 2);
+    SDL_SetWindowMinimumSize(window_, screen_w_ / 2, screen_h_ / 2);
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return Fail("cannot draw in the window", error);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenW, kScreenH);
+                                 screen_w_, screen_h_);
     if (!texture_) return Fail("cannot draw in the window", error);
     Clear();
     SDL_StartTextInput();
@@ -171,9 +170,9 @@ class SdlWindow {
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < kScreenH; ++y) {
+    for (int y = 0; y < screen_h_; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < kScreenW; ++x) row[x] = argb_[*src++ & 15];
+      for (int x = 0; x < screen_w_; ++x) row[x] = argb_[*src++ & 15];
     }
     SDL_UnlockTexture(texture_);
     has_frame_ = true;
@@ -245,7 +244,7 @@ class SdlWindow {
   void Redraw() {
     int w, h;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    const ScreenRect fit = FitScreen(w, h);
+    const ScreenRect fit = FitScreen(w, h, screen_w_, screen_h_);
     const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -413,6 +412,7 @@ class SdlWindow {
   bool needs_redraw_ = false;
   bool closed_ = false;
   std::array<uint32_t, 16> argb_{};
+  const int screen_w_, screen_h_;
   std::deque<KeyEvent> pending_;
   std::chrono::steady_clock::time_point start_;
   Audio audio_ = Audio::kUnopened;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/frame.h"
 
@@ -50,9 +51,9 @@ class Backend {
   // One short tone.
   virtual void Tone() = 0;
 
-  // The key events not yet delivered, in key-script notation, so that the
-  // program started next can take them on. Empty for live input.
-  virtual std::string RemainingScript() const = 0;
+  // The key events not yet delivered, so that the program started next can
+  // take them on. Empty for live input.
+  virtual std::vector<KeyEvent> RemainingKeys() const = 0;
 
   // True when keys come from a script rather than a person: the console
   // then does not look for keys typed during long drawing.

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quavis {
 
@@ -27,5 +31,17 @@ float DecimalValue(Decimal d);
 // (kNumberFormMax bytes); returns its length, or 0 where the digits do not
 // decide it (zero, and values outside 0.1 <= |v| < 10^7).
 size_t DecimalForm(Decimal d, char* out);
+
+// A whole decimal number as from_chars reads it, finite; a leading '+' is
+// allowed.
+template <typename T>
+std::optional<T> ParseFinite(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  T value{};
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;  // "nan", "inf"
+  return value;
+}
 
 }  // namespace quavis

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/decimal.h"
 #include "common/dospath.h"
 #include "common/keyscript.h"
 #include "record/recording.h"
@@ -32,6 +33,8 @@ struct Reading {
   std::string message;
   bool exit_now = false;
   std::string_view record_setting;  // the first --record-... given
+  std::string_view screen_option;   // the first option of a run with a screen
+  std::string_view import_setting;  // the first setting of an import
 };
 
 bool Writable(const std::string& path, std::string* error) {
@@ -188,6 +191,20 @@ bool RecordLoop(Reading& r, const std::string& v) {
   return true;
 }
 
+bool Import(Reading& r, const std::string& v) {
+  r.options.import = v;
+  return true;
+}
+
+bool MinMag(Reading& r, const std::string& v) {
+  r.options.min_magnitude = ParseFinite<float>(v);
+  if (!r.options.min_magnitude) {
+    r.message = "--min-mag " + v + ": not a number";
+    return false;
+  }
+  return true;
+}
+
 void HandOnHome(const Options& o, std::vector<std::string>& args) {
   args.insert(args.end(), {"--home", o.home.string()});
 }
@@ -210,11 +227,16 @@ void HandOnFullscreen(const Options& o, std::vector<std::string>& args) {
   if (o.fullscreen) args.push_back("--fullscreen");
 }
 
+// Which runs an option belongs to: a program's screen, seisin's import, or
+// either.
+enum class Run { kScreen, kImport, kAny };
+
 // One command-line option: a new option is one row.
 struct Flag {
   std::string_view name;
   bool takes_value;
   std::string_view program;  // the one program that takes it; empty: both
+  Run run;
   // Sets the option; false with r.message (or r.exit_now) set otherwise.
   bool (*read)(Reading& r, const std::string& value);
   // Puts the option on the command line of the program handed over to;
@@ -223,23 +245,25 @@ struct Flag {
 };
 
 constexpr Flag kFlags[] = {
-    {"--help", false, "", Help, nullptr},
-    {"-h", false, "", Help, nullptr},
-    {"--version", false, "", Version, nullptr},
-    {"--home", true, "", Home, HandOnHome},
-    {"--headless", false, "", Headless, HandOnHeadless},
-    {"--keys", true, "", Keys, HandOnKeys},
-    {"--keys-file", true, "", KeysFile, nullptr},
-    {"--png", true, "", Png, HandOnPng},
-    {"--text", true, "", Text, HandOnText},
-    {"--scale", true, "", Scale, HandOnScale},
-    {"--fullscreen", false, "", Fullscreen, HandOnFullscreen},
-    {"--export-geojson", true, "quavis", ExportGeoJsonDir, nullptr},
+    {"--help", false, "", Run::kAny, Help, nullptr},
+    {"-h", false, "", Run::kAny, Help, nullptr},
+    {"--version", false, "", Run::kAny, Version, nullptr},
+    {"--home", true, "", Run::kAny, Home, HandOnHome},
+    {"--headless", false, "", Run::kScreen, Headless, HandOnHeadless},
+    {"--keys", true, "", Run::kScreen, Keys, HandOnKeys},
+    {"--keys-file", true, "", Run::kScreen, KeysFile, nullptr},
+    {"--png", true, "", Run::kScreen, Png, HandOnPng},
+    {"--text", true, "", Run::kScreen, Text, HandOnText},
+    {"--scale", true, "", Run::kScreen, Scale, HandOnScale},
+    {"--fullscreen", false, "", Run::kScreen, Fullscreen, HandOnFullscreen},
+    {"--export-geojson", true, "quavis", Run::kScreen, ExportGeoJsonDir, nullptr},
     // A recording ends where the viewer does; the other program is not recorded.
-    {"--record", true, "quavis", Record, nullptr},
-    {"--record-fps", true, "quavis", RecordFps, nullptr},
-    {"--record-speed", true, "quavis", RecordSpeed, nullptr},
-    {"--record-loop", true, "quavis", RecordLoop, nullptr},
+    {"--record", true, "quavis", Run::kScreen, Record, nullptr},
+    {"--record-fps", true, "quavis", Run::kScreen, RecordFps, nullptr},
+    {"--record-speed", true, "quavis", Run::kScreen, RecordSpeed, nullptr},
+    {"--record-loop", true, "quavis", Run::kScreen, RecordLoop, nullptr},
+    {"--import", true, "seisin", Run::kImport, Import, nullptr},
+    {"--min-mag", true, "seisin", Run::kImport, MinMag, nullptr},
 };
 
 const Flag* FindFlag(std::string_view name, std::string_view program) {
@@ -285,6 +309,20 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (!flag->read(r, value.value_or(""))) return false;
+    if (flag->run == Run::kScreen && r.screen_option.empty()) r.screen_option = flag->name;
+    if (flag->run == Run::kImport && flag->name != "--import" && r.import_setting.empty()) {
+      r.import_setting = flag->name;
+    }
+  }
+  // An import has no screen: an option of one is a mistake, as is a setting
+  // of an import that is not made.
+  if (r.options.import && !r.screen_option.empty()) {
+    r.message = std::string(r.screen_option) + " does not go with --import";
+    return false;
+  }
+  if (!r.import_setting.empty() && !r.options.import) {
+    r.message = std::string(r.import_setting) + " needs --import FILE";
+    return false;
   }
   // A setting of a recording that is not made is a mistake, not a no-op.
   if (!r.record_setting.empty() && r.options.record.empty()) {

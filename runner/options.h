@@ -25,6 +25,9 @@ struct Options {
   double record_fps = 10;
   double record_speed = 1;
   int record_loop = 0;
+  // seisin only: --import FILE and its settings, a run with no screen.
+  std::optional<std::string> import;
+  std::optional<float> min_magnitude;
 };
 
 // What a command line asks for: a run with options, or a message and an exit

@@ -173,6 +173,14 @@ async function pageItself() {
         const keys = await page.evaluate(async () => (await fetch('keys.html')).text());
         assert.match(keys, /<kbd>E<\/kbd> earthquakes/);
         assert.doesNotMatch(keys, /`/);
+        // What a first hour asks about: the speeds, signed longitudes, the
+        // dialogue's prompts and what C:\QUAVIS\ stands for.
+        for (const said of ['waits for a key after each event', '<kbd>F</kbd> nonstop',
+          '<kbd>-118.225</kbd>', '<kbd>DAY:</kbd>', '<kbd>X2:</kbd>',
+          '<kbd>C:\\QUAVIS\\NAME</kbd>', '<kbd>Path not found</kbd>']) {
+          assert.ok(keys.includes(said), said);
+        }
+        assert.doesNotMatch(keys, /--record-fps/, 'the key list ends before the usage');
       }],
       ['Save PNG saves the screen on the canvas', async () => {
         const downloads = path.join(scratch, 'downloads');
