@@ -249,16 +249,16 @@ bool Console::SetWorldWindow(float x1, float y1, float x2, float y2) {
   return true;
 }
 
-PixelPoint Console::ToPixel(Point p) const {
+PixelPoint PixelMap::operator()(Point p) const {
   double x, y;
-  if (has_window_) {
-    x = view_.x1 + (static_cast<double>(p.x) - window_.x1) * (view_.x2 - view_.x1) /
-                       (static_cast<double>(window_.x2) - window_.x1);
-    y = view_.y2 - (static_cast<double>(p.y) - window_.y1) * (view_.y2 - view_.y1) /
-                       (static_cast<double>(window_.y2) - window_.y1);
+  if (has_window) {
+    x = view.x1 +
+        (static_cast<double>(p.x) - x1) * (view.x2 - view.x1) / (static_cast<double>(x2) - x1);
+    y = view.y2 -
+        (static_cast<double>(p.y) - y1) * (view.y2 - view.y1) / (static_cast<double>(y2) - y1);
   } else {
-    x = view_.x1 + static_cast<double>(p.x);
-    y = view_.y1 + static_cast<double>(p.y);
+    x = view.x1 + static_cast<double>(p.x);
+    y = view.y1 + static_cast<double>(p.y);
   }
   constexpr double kLimit = 1e9;
   return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
@@ -319,7 +319,8 @@ std::optional<long> Console::CirclePixels(float radius) const {
 }
 
 void Console::DrawCircleAt(PixelPoint centre, long pixels, int colour) {
-  Pixels(view_).Circle(view_, centre.x, centre.y, pixels, colour & 15);
+  Pixels(view_).CircleAt(view_, static_cast<long>(centre.x), static_cast<long>(centre.y), pixels,
+                         colour & 15);
 }
 
 void Console::Queue(char c) {

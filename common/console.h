@@ -25,6 +25,16 @@ struct RowCells {
   void Put(int column, std::string_view text, int colour);
 };
 
+// World point to pixel for a view port and, if set, a world window; a value
+// so that other threads can map points the way the console does.
+struct PixelMap {
+  ViewPort view;
+  float x1, y1, x2, y2;  // the world window, x1 < x2, y1 < y2
+  bool has_window;
+  PixelPoint operator()(Point p) const;
+  bool operator==(const PixelMap&) const = default;
+};
+
 // Thrown to end a program; main writes the requested outputs and exits.
 struct ProgramEnd {
   int status = 0;
@@ -79,6 +89,9 @@ class Console {
   };
   // Holds back `text` for `row`; what was held back before is written first.
   void Defer(int row, DeferredRow* text);
+  // Off, callers print at once what they would hold back (tests compare both).
+  void set_hold_back_text(bool on) { hold_back_text_ = on; }
+  bool holds_back_text() const { return hold_back_text_; }
   // Writes what is held back now.
   void WriteDeferred() const;
   // Blanks the cursor's row from column 1 up to the cursor; right after a
@@ -152,7 +165,10 @@ class Console {
   int beeps() const { return beeps_; }
 
   // World point to pixel in the current window and view port.
-  PixelPoint ToPixel(Point p) const;
+  PixelPoint ToPixel(Point p) const { return pixel_map()(p); }
+  PixelMap pixel_map() const {
+    return {view_, window_.x1, window_.y1, window_.x2, window_.y2, has_window_};
+  }
   const ViewPort& view_port() const { return view_; }
   struct Window {
     float x1, y1, x2, y2;  // x1 < x2, y1 < y2
@@ -205,6 +221,7 @@ class Console {
   mutable uint32_t pending_rows_ = 0;                             // a bit a row
   mutable DeferredRow* deferred_ = nullptr;
   int deferred_row_ = 0;
+  bool hold_back_text_ = true;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;
