@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/file_lock.h"
 
 namespace quavis {
 
@@ -48,8 +49,14 @@ float ParseNumber(const char* b, const char* e, Decimal* decimal) {
 
 }  // namespace
 
-EventReader::EventReader(int fd, std::size_t buffer_size)
-    : fd_(fd), buffer_(new char[buffer_size]), buffer_size_(buffer_size) {
+EventReader::EventReader(int fd, bool owned, off_t from, off_t to, std::size_t buffer_size)
+    : fd_(fd),
+      owned_(owned),
+      next_(from),
+      limit_(to),
+      buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
+      buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+      consumed_(static_cast<std::size_t>(from)) {
   begin_ = pos_ = end_ = buffer_.get();
 }
 
@@ -70,15 +77,27 @@ std::optional<EventReader> EventReader::Open(const std::filesystem::path& path, 
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return EventReader(fd, std::max<std::size_t>(buffer_size, 1));
+  {
+    // Writers hold the lock through each block: its length between them ends a whole one.
+    const FileLock between_writes = FileLock::Shared(fd);
+    if (::fstat(fd, &st) != 0) st.st_size = 0;
+  }
+  return EventReader(fd, true, 0, st.st_size, buffer_size);
+}
+
+EventReader EventReader::OfRange(int fd, off_t from, off_t to, std::size_t buffer_size) {
+  return EventReader(fd, false, from, to, buffer_size);
 }
 
 EventReader::EventReader(EventReader&& other) noexcept { *this = std::move(other); }
 
 EventReader& EventReader::operator=(EventReader&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    owned_ = other.owned_;
+    next_ = other.next_;
+    limit_ = other.limit_;
     buffer_ = std::move(other.buffer_);
     buffer_size_ = other.buffer_size_;
     begin_ = other.begin_;
@@ -93,16 +112,18 @@ EventReader& EventReader::operator=(EventReader&& other) noexcept {
 }
 
 EventReader::~EventReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owned_) ::close(fd_);
 }
 
 bool EventReader::Refill() {
   if (eof_) return false;
   consumed_ += static_cast<size_t>(end_ - begin_);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), buffer_size_);
-  } while (n < 0 && errno == EINTR);
+  const std::size_t want = static_cast<std::size_t>(
+      std::clamp<off_t>(limit_ - next_, 0, static_cast<off_t>(buffer_size_)));
+  ssize_t n = 0;
+  while (want > 0 && (n = ::pread(fd_, buffer_.get(), want, next_)) < 0 && errno == EINTR) {
+  }
+  if (n > 0) next_ += n;
   begin_ = pos_ = buffer_.get();
   end_ = begin_ + (n > 0 ? n : 0);
   if (n <= 0) {

@@ -2,6 +2,7 @@
 #include "entry/seisin.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,16 @@ float AskTableValue(Console& con, int colour, std::string_view line, std::string
   }
 }
 
+// Shown while another program holds the file, the event's record waiting
+// to be written.
+std::function<void()> SayWaiting(Console& con, const std::string& name) {
+  return [&con, name] {
+    if (con.CursorColumn() > 1) con.PrintText("", true);  // below the reply
+    Say(con, kMessageColour, "Waiting for " + name + ": another program is writing to it");
+    con.Present();
+  };
+}
+
 // The opening screen and the file name; nothing when the user quits.
 std::optional<EventWriter> OpenEventFile(Console& con) {
   con.ClearScreen();
@@ -111,7 +122,9 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
       error = "Bad file name";  // nothing but the extension
     } else if (IsForeignDrivePath(reply)) {
       error = "Path not found";
-    } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
+    } else if (auto writer =
+                   EventWriter::Open(ResolveDosPath(con.home(), name), &error,
+                                     EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
         const std::string first =

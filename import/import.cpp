@@ -21,8 +21,11 @@ namespace {
 class ImportSink : public CatalogSink {
  public:
   ImportSink(const std::filesystem::path& home, ImportReport& report,
-             std::optional<float> min_magnitude)
-      : report_(report), min_magnitude_(min_magnitude), files_(home) {}
+             std::optional<float> min_magnitude,
+             const std::function<void(const std::filesystem::path&)>& waiting)
+      : report_(report), min_magnitude_(min_magnitude), files_(home) {
+    files_.set_waiting(waiting);
+  }
 
   bool Take(long number, const CatalogEvent& event) override {
     if (!event.earthquake) return Leave(number, Skip::kNotEarthquake);
@@ -164,7 +167,8 @@ void PrintSkips(const ImportReport& report, std::optional<float> min_magnitude, 
 }  // namespace
 
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
-                           std::optional<float> min_magnitude) {
+                           std::optional<float> min_magnitude,
+                           const std::function<void(const std::filesystem::path&)>& waiting) {
   ImportResult result;
   std::string error;
   bool not_a_file = false;
@@ -175,7 +179,7 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
     return result;
   }
   result.report.numbered_by_event = sniffed->format != CatalogFormat::kDelimited;
-  ImportSink sink(home, result.report, min_magnitude);
+  ImportSink sink(home, result.report, min_magnitude, waiting);
   const ReadEnd end = ReadCatalog(*sniffed, sink, &error);
   const bool closed = sink.Finish();
   if (end == ReadEnd::kNotThisFormat) {
@@ -201,7 +205,11 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
 
 int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& err) {
   out << "Importing " << request.file << " into " << request.home.string() << '\n';
-  const ImportResult result = ImportCatalog(request.home, request.file, request.min_magnitude);
+  const ImportResult result =
+      ImportCatalog(request.home, request.file, request.min_magnitude, [&err](const auto& file) {
+        err << "seisin: waiting for " << file.string() << ": another program is writing to it"
+            << std::endl;
+      });
   switch (result.failure) {
     case ImportResult::Failure::kNone:
       PrintImportReport(result.report, request.min_magnitude, out);

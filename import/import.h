@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -53,9 +54,11 @@ struct ImportResult {
 // format is taken from the content: QuakeML 1.2, GeoJSON, the ComCat CSV,
 // the FDSN event text format or CSV with a magnitude column. Every file
 // written is synced before this returns, and the report counts only the
-// records that reached the disk.
+// records that reached the disk. waiting is told the file a write has
+// waited a second for, while another program writes to it.
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
-                           std::optional<float> min_magnitude);
+                           std::optional<float> min_magnitude,
+                           const std::function<void(const std::filesystem::path&)>& waiting = {});
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);
