@@ -10,6 +10,7 @@
 
 #include "common/font.h"
 #include "common/numform.h"
+#include "common/screen_labels.h"
 
 namespace quavis {
 
@@ -352,14 +353,38 @@ KeyEvent Console::WaitKey() {
     const InputEvent ev = backend_.NextKey(-1);
     if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
     if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) return ev.key;
+    if (ev.kind == InputEvent::Kind::kPoint) {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      if (keys.empty()) continue;
+      for (size_t i = 1; i < keys.size(); ++i) Queue(keys[i]);
+      return {keys[0], false};
+    }
   }
 }
 
-void Console::Keep(const InputEvent& ev) {
-  if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
-    Queue(ev.key.ch);
+bool Console::Keep(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::kEnd:
+      EndOfInput(ev.status);
+    case InputEvent::Kind::kKey:
+      if (!ev.key.modifier_only && ev.key.ch != 0) Queue(ev.key.ch);
+      return true;
+    case InputEvent::Kind::kPoint: {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      for (const char c : keys) Queue(c);
+      return !keys.empty();
+    }
+    case InputEvent::Kind::kTimeout:
+      break;
   }
+  return false;
+}
+
+std::string Console::LabelKeys(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {};
+  std::string keys = LabelAt(RowText(y / kCellHeight + 1), x / kCellWidth + 1);
+  if (!keys.empty() && reading_line_) keys += '\r';
+  return keys;
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -374,7 +399,9 @@ std::string Console::ReadEditedLine() {
   std::string line;
   line_row_ = cursor_row_;
   for (;;) {
+    reading_line_ = true;
     const char c = WaitKey().ch;
+    reading_line_ = false;
     if (c == '\r' || c == '\n') {
       line_end_row_ = cursor_row_;
       line_end_col_ = cursor_col_;
@@ -415,7 +442,8 @@ float Console::InputNumber(std::string_view prompt) {
 void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
-    Keep(backend_.NextKey(-1));
+    while (!Keep(backend_.NextKey(-1))) {
+    }
     TakeTypedKeys();
     return;
   }
@@ -423,9 +451,7 @@ void Console::Pause(double seconds) {
   for (;;) {
     const double left = deadline - backend_.Now();
     if (left <= 0) return;
-    const InputEvent ev = backend_.NextKey(left);
-    if (ev.kind != InputEvent::Kind::kTimeout) {
-      Keep(ev);
+    if (Keep(backend_.NextKey(left))) {
       TakeTypedKeys();
       return;
     }

@@ -204,8 +204,12 @@ class Console {
   // Moves what a person has typed meanwhile into the type-ahead.
   void TakeTypedKeys();
   // Queues a key that arrived during a pause or drawing; ends the program
-  // when the input has ended.
-  void Keep(const InputEvent& event);
+  // when the input has ended. False for what is not a key: a tap beside
+  // every label, the end of a wait.
+  bool Keep(const InputEvent& event);
+  // The keys of the label at a pixel of the screen (Enter after them in an
+  // edited line, where a label is the whole reply); empty where there is none.
+  std::string LabelKeys(int x, int y) const;
   [[noreturn]] void EndOfInput(int status);
 
   Backend& backend_;
@@ -231,6 +235,7 @@ class Console {
   // echo (row 0: the cursor has moved on since).
   int line_row_ = 0;
   int line_end_row_ = 0, line_end_col_ = 0;
+  bool reading_line_ = false;
   static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
   bool overflow_beeped_ = false;

@@ -700,5 +700,56 @@ TEST_F(SdlSmokeTest, HeldBackStatusLinesShowTheSameScreensInTheWindow) {
   }
 }
 
+// Clicks (and a touch screen's taps, which SDL gives as the left button) on
+// the screen's labels type them: the window gives the pixel of the screen
+// under the pointer at the window's scale.
+TEST_F(SdlSmokeTest, AClickOnALabelTypesIt) {
+  auto window = Make();
+  ASSERT_TRUE(window);
+  // A window without a manager is as large as asked, twice the screen.
+  auto click = [](int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.x = 2 * x + 1;
+    e.button.y = 2 * y + 1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  click(100, 7);                                    // the title: no label
+  const int sf_x = 41 * 8 + 4, sf_y = 17 * 16 + 8;  // (SF), row 18, column 42
+  click(sf_x, sf_y, SDL_BUTTON_RIGHT);              // not the left button
+  click(sf_x, sf_y);
+  // Ends at the command bar once the click is read.
+  class EndAfterAClick final : public Backend {
+   public:
+    explicit EndAfterAClick(Backend& window) : window_(window) {}
+    void Present(const Frame& frame) override { window_.Present(frame); }
+    InputEvent NextKey(double timeout_s) override {
+      if (clicks_ == 2) return InputEvent::End(0);
+      const InputEvent ev = window_.NextKey(timeout_s);
+      if (ev.kind == InputEvent::Kind::kPoint) {
+        points.push_back({ev.x, ev.y});
+        ++clicks_;
+      }
+      return ev;
+    }
+    double Now() override { return window_.Now(); }
+    void Tone() override {}
+    std::vector<KeyEvent> RemainingKeys() const override { return {}; }
+    bool Scripted() const override { return false; }
+    std::vector<std::pair<int, int>> points;
+
+   private:
+    Backend& window_;
+    int clicks_ = 0;
+  } clicks(*window);
+  const Framebuffer got = RunViewerOn(clicks);
+  HeadlessBackend keys("SF");
+  const Framebuffer want = RunViewerOn(keys);
+  EXPECT_EQ(clicks.points, (std::vector<std::pair<int, int>>{{100, 7}, {sf_x, sf_y}}));
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), size_t{Frame::kWidth} * Frame::kHeight), 0)
+      << "the screen after a click on (SF) is not the one after SF";
+}
+
 }  // namespace
 }  // namespace quavis
