@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/dospath.h"
 #include "common/keyscript.h"
+#include "common/user_folder.h"
 #include "record/recording.h"
 
 #ifndef QUAVIS_VERSION
@@ -245,16 +245,12 @@ const Flag* FindFlag(std::string_view name, std::string_view program) {
   return nullptr;
 }
 
-// A mistyped $QUAVIS_HOME would otherwise show up only as missing files.
-bool DefaultHomeInto(Reading& r) {
-  const char* env = std::getenv("QUAVIS_HOME");
-  std::error_code ec;
-  if (env && *env && !std::filesystem::is_directory(env, ec)) {
-    r.message = std::string("QUAVIS_HOME ") + env + ": not a directory";
-    return false;
-  }
-  r.options.home = DefaultHome(nullptr);
-  return true;
+bool DefaultHomeInto(Reading& r, std::string* notice) {
+  HomeChoice choice = DefaultHome();
+  r.message = std::move(choice.error);
+  *notice = std::move(choice.notice);
+  r.options.home = std::move(choice.home);
+  return !r.options.home.empty();
 }
 
 // Reads every argument; false with r.message (or r.exit_now) set otherwise.
@@ -303,7 +299,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_vi
       ok = false;
     }
   }
-  if (ok && r.options.home.empty()) ok = DefaultHomeInto(r);
+  if (ok && r.options.home.empty()) ok = DefaultHomeInto(r, &outcome.notice);
   outcome.message = r.message;
   if (ok) {
     outcome.options = std::move(r.options);

@@ -33,11 +33,12 @@ struct OptionsOutcome {
   std::optional<Options> options;
   std::string message;
   int status = 0;
+  std::string notice;  // a line for stderr even when the run goes on
 };
 
 // Reads the command line (without the program name) of program ("quavis" or
 // "seisin"); help is the whole --help text. The home not given falls back to
-// $QUAVIS_HOME, then to the bundled data.
+// $QUAVIS_HOME, then to the user's data folder (see DefaultHome).
 OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_view program,
                             std::string_view help);
 

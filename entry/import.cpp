@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "common/dospath.h"
 #include "common/eventfile.h"
+#include "common/user_folder.h"
 #include "entry/catalog_fields.h"
 #include "entry/catalog_format.h"
 #include "entry/csv_catalog.h"
@@ -250,7 +250,18 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
 int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto options = ParseImportOptions(args, err);
   if (!options) return 2;
-  const std::filesystem::path into = options->home ? *options->home : DefaultHome(nullptr);
+  std::filesystem::path into;
+  if (options->home) {
+    into = *options->home;
+  } else {
+    HomeChoice choice = DefaultHome();
+    if (!choice.notice.empty()) err << "seisin: " << choice.notice << '\n';
+    if (choice.home.empty()) {
+      err << "seisin: " << choice.error << '\n';
+      return 2;
+    }
+    into = std::move(choice.home);
+  }
   out << "Importing " << options->file << " into " << into.string() << '\n';
   const ImportResult result = ImportCatalog(into, options->file, options->min_magnitude);
   switch (result.failure) {
