@@ -107,6 +107,8 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
+    } else if (IsForeignDrivePath(reply)) {
+      error = "Path not found";
     } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
@@ -134,7 +136,10 @@ void EnterEvents(Console& con, EventWriter& writer) {
     const std::optional<float> magnitude = AskNumberOrUnknown(con, "MAG: ");
 
     Say(con, 2, "Enter longitude's degees. Example 118");
-    const float x = AskNumber(con, "X: ");
+    // A west longitude copied from an event file or the viewer's status
+    // line is negative; it means the same degrees west.
+    float x = AskNumber(con, "X: ");
+    if (x < 0) x = -x;
     const float x1 =
         AskTableValue(con, 3, "Enter longitude's  minutes. Example 22", "X1: ", LookUpMinutes);
     const float x2 =

@@ -4,9 +4,9 @@
 
 #include "backends/window.h"
 #include "common/console.h"
-#include "common/program.h"
-#include "entry/import.h"
 #include "entry/seisin.h"
+#include "import/import.h"
+#include "runner/program.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "entry/import.h"
+#include "import/import.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalog_lines.h"
+#include "import/catalog_lines.h"
 #include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/run_command.h"

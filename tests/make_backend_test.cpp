@@ -1,5 +1,5 @@
 // The one place a backend is chosen.
-#include "backends/make_backend.h"
+#include "runner/make_backend.h"
 
 #include <gtest/gtest.h>
 

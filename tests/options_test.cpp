@@ -1,5 +1,5 @@
 // The command-line table: reading options and handing them on.
-#include "common/options.h"
+#include "runner/options.h"
 
 #include <gtest/gtest.h>
 

@@ -402,6 +402,10 @@ TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {
       {{"--record", (out / "run.gif").string(), "--record-fps", "2.5"}, "--record-fps 2.5"},
       {{"--record", (out / "run.gif").string(), "--record-speed", "0"}, "--record-speed 0"},
       {{"--record", (out / "run.gif").string(), "--record-loop", "-1"}, "--record-loop -1"},
+      // A setting of no recording is as wrong as a wrong option.
+      {{"--record-speed", "60"}, "--record-speed needs --record FILE"},
+      {{"--record-fps=5", "--record-loop", "1"}, "--record-fps needs --record FILE"},
+      {{"--record-loop", "0"}, "--record-loop needs --record FILE"},
   };
   fs::create_directories(out / "taken");
   WriteBytes(out / "taken" / "x", "");

@@ -2,7 +2,7 @@
 
 #include "backends/window.h"
 #include "common/console.h"
-#include "common/program.h"
+#include "runner/program.h"
 #include "viewer/shell/geojson_export.h"
 #include "viewer/shell/shell.h"
 

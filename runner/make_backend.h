@@ -5,7 +5,7 @@
 
 #include "backends/window.h"
 #include "common/backend.h"
-#include "common/options.h"
+#include "runner/options.h"
 
 namespace quavis {
 

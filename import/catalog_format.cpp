@@ -1,4 +1,4 @@
-#include "entry/catalog_format.h"
+#include "import/catalog_format.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

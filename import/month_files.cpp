@@ -1,4 +1,4 @@
-#include "entry/month_files.h"
+#include "import/month_files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

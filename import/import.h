@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalog_event.h"
+#include "import/catalog_event.h"
 
 namespace quavis {
 

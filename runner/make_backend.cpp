@@ -1,4 +1,4 @@
-#include "backends/make_backend.h"
+#include "runner/make_backend.h"
 
 #include <unistd.h>
 

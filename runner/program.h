@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "backends/make_backend.h"
-#include "common/options.h"
+#include "runner/make_backend.h"
+#include "runner/options.h"
 
 namespace quavis {
 

@@ -1,12 +1,12 @@
-#include "common/program.h"
+#include "runner/program.h"
 
 #include <csignal>
 #include <iostream>
 #include <memory>
 
 #include "common/console.h"
-#include "common/exec_host.h"
-#include "common/screen_dump.h"
+#include "image/screen_dump.h"
+#include "runner/exec_host.h"
 
 namespace quavis {
 

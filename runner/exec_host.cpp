@@ -1,4 +1,4 @@
-#include "common/exec_host.h"
+#include "runner/exec_host.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "entry/csv_catalog.h"
+#include "import/csv_catalog.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/eventfile.h"
-#include "entry/catalog_fields.h"
-#include "entry/catalog_lines.h"
+#include "import/catalog_fields.h"
+#include "import/catalog_lines.h"
 
 namespace quavis {
 

@@ -1,4 +1,4 @@
-#include "entry/catalog_fields.h"
+#include "import/catalog_fields.h"
 
 #include <algorithm>
 #include <cctype>

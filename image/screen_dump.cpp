@@ -1,4 +1,4 @@
-#include "common/screen_dump.h"
+#include "image/screen_dump.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "common/console.h"
 #include "common/font.h"
-#include "common/png.h"
+#include "image/png.h"
 
 namespace quavis {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "entry/catalog_event.h"
+#include "import/catalog_event.h"
 
 namespace quavis {
 

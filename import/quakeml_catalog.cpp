@@ -1,4 +1,4 @@
-#include "entry/quakeml_catalog.h"
+#include "import/quakeml_catalog.h"
 
 #include <expat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/eventfile.h"
-#include "entry/catalog_fields.h"
+#include "import/catalog_fields.h"
 
 namespace quavis {
 

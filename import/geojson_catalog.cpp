@@ -1,4 +1,4 @@
-#include "entry/geojson_catalog.h"
+#include "import/geojson_catalog.h"
 
 #include <simdjson.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/eventfile.h"
-#include "entry/catalog_fields.h"
+#include "import/catalog_fields.h"
 
 namespace quavis {
 

@@ -1,4 +1,4 @@
-#include "entry/catalog_lines.h"
+#include "import/catalog_lines.h"
 
 #include <istream>
 #include <limits>

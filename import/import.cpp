@@ -1,4 +1,4 @@
-#include "entry/import.h"
+#include "import/import.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +7,12 @@
 
 #include "common/eventfile.h"
 #include "common/user_folder.h"
-#include "entry/catalog_fields.h"
-#include "entry/catalog_format.h"
-#include "entry/csv_catalog.h"
-#include "entry/geojson_catalog.h"
-#include "entry/month_files.h"
-#include "entry/quakeml_catalog.h"
+#include "import/catalog_fields.h"
+#include "import/catalog_format.h"
+#include "import/csv_catalog.h"
+#include "import/geojson_catalog.h"
+#include "import/month_files.h"
+#include "import/quakeml_catalog.h"
 
 namespace quavis {
 

@@ -1,4 +1,4 @@
-#include "common/options.h"
+#include "runner/options.h"
 
 #include <unistd.h>
 
@@ -31,6 +31,7 @@ struct Reading {
   std::string_view help;
   std::string message;
   bool exit_now = false;
+  std::string_view record_setting;  // the first --record-... given
 };
 
 bool Writable(const std::string& path, std::string* error) {
@@ -170,14 +171,17 @@ bool Record(Reading& r, const std::string& v) {
 }
 
 bool RecordFps(Reading& r, const std::string& v) {
+  if (r.record_setting.empty()) r.record_setting = "--record-fps";
   return Number(r, "--record-fps", v, 1, 50, true, &r.options.record_fps);
 }
 
 bool RecordSpeed(Reading& r, const std::string& v) {
+  if (r.record_setting.empty()) r.record_setting = "--record-speed";
   return Number(r, "--record-speed", v, 0.001, 100000, false, &r.options.record_speed);
 }
 
 bool RecordLoop(Reading& r, const std::string& v) {
+  if (r.record_setting.empty()) r.record_setting = "--record-loop";
   double n;
   if (!Number(r, "--record-loop", v, 0, 65536, true, &n)) return false;
   r.options.record_loop = static_cast<int>(n);
@@ -277,6 +281,11 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (!flag->read(r, value.value_or(""))) return false;
+  }
+  // A setting of a recording that is not made is a mistake, not a no-op.
+  if (!r.record_setting.empty() && r.options.record.empty()) {
+    r.message = std::string(r.record_setting) + " needs --record FILE";
+    return false;
   }
   return true;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/host.h"
-#include "common/options.h"
+#include "runner/options.h"
 
 namespace quavis {
 

@@ -1,4 +1,4 @@
-#include "common/png.h"
+#include "image/png.h"
 
 #include <zlib.h>
 

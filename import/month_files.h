@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/eventfile.h"
-#include "entry/catalog_event.h"
+#include "import/catalog_event.h"
 
 namespace quavis {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/catalog_event.h"
+#include "import/catalog_event.h"
 
 namespace quavis {
 
