@@ -170,6 +170,23 @@ struct ImportOptions {
 
 constexpr std::string_view kUsage = "usage: seisin --import FILE [--min-mag M] [--home DIR]";
 
+constexpr OptionText kImportOptions[] = {
+    {"--import", "", "FILE",
+     "append every event of the catalog FILE to the month files of the installation "
+     "directory, EQ<MON><YY>.DAT, for every month the catalog holds"},
+    {"--min-mag", "", "M", "leave out events below magnitude M"},
+    {"--home", "", "DIR",
+     "the installation directory to import into (default: $QUAVIS_HOME, else your data "
+     "folder)"},
+};
+
+bool IsImportOption(std::string_view name) {
+  for (const OptionText& o : kImportOptions) {
+    if (o.name == name) return true;
+  }
+  return false;
+}
+
 // Nothing, with the message printed, when the arguments do not fit.
 std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& args,
                                                 std::ostream& err) {
@@ -177,7 +194,7 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
   bool have_file = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (i + 1 >= args.size() || (arg != "--import" && arg != "--min-mag" && arg != "--home")) {
+    if (i + 1 >= args.size() || !IsImportOption(arg)) {
       err << "seisin: " << (i + 1 >= args.size() ? arg + " needs a value" : "unknown option " + arg)
           << '\n'
           << kUsage << '\n';
@@ -193,7 +210,7 @@ std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& 
         err << "seisin: --min-mag " << value << ": not a number\n";
         return std::nullopt;
       }
-    } else {
+    } else if (arg == "--home") {
       std::error_code ec;
       if (!std::filesystem::is_directory(value, ec)) {
         err << "seisin: --home " << value << ": not a directory\n";
@@ -246,6 +263,8 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
   PrintMonths(report, out);
   PrintSkips(report, min_magnitude, out);
 }
+
+std::span<const OptionText> ImportOptionTexts() { return kImportOptions; }
 
 int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto options = ParseImportOptions(args, err);

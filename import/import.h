@@ -6,9 +6,11 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/option_text.h"
 #include "import/catalog_event.h"
 
 namespace quavis {
@@ -62,5 +64,9 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
 
 // seisin --import FILE [--min-mag M] [--home DIR]; returns the exit status.
 int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The options of seisin --import, in the order its --help lists them; an
+// option not among them is refused.
+std::span<const OptionText> ImportOptionTexts();
 
 }  // namespace quavis

@@ -210,10 +210,9 @@ void HandOnFullscreen(const Options& o, std::vector<std::string>& args) {
   if (o.fullscreen) args.push_back("--fullscreen");
 }
 
-// One command-line option: a new option is one row.
+// One command-line option: a new option is one row, its text included.
 struct Flag {
-  std::string_view name;
-  bool takes_value;
+  OptionText doc;            // --help, the man pages and the completion show it
   std::string_view program;  // the one program that takes it; empty: both
   // Sets the option; false with r.message (or r.exit_now) set otherwise.
   bool (*read)(Reading& r, const std::string& value);
@@ -223,28 +222,86 @@ struct Flag {
 };
 
 constexpr Flag kFlags[] = {
-    {"--help", false, "", Help, nullptr},
-    {"-h", false, "", Help, nullptr},
-    {"--version", false, "", Version, nullptr},
-    {"--home", true, "", Home, HandOnHome},
-    {"--headless", false, "", Headless, HandOnHeadless},
-    {"--keys", true, "", Keys, HandOnKeys},
-    {"--keys-file", true, "", KeysFile, nullptr},
-    {"--png", true, "", Png, HandOnPng},
-    {"--text", true, "", Text, HandOnText},
-    {"--scale", true, "", Scale, HandOnScale},
-    {"--fullscreen", false, "", Fullscreen, HandOnFullscreen},
-    {"--export-geojson", true, "quavis", ExportGeoJsonDir, nullptr},
+    {{"--home", "", "DIR",
+      "the installation directory that stands for C:\\QUAVIS\\ (default: $QUAVIS_HOME, else "
+      "your data folder $XDG_DATA_HOME/quavis, ~/.local/share/quavis, filled from the installed "
+      "data on first use)"},
+     "",
+     Home,
+     HandOnHome},
+    {{"--headless", "", "",
+      "no window or terminal: keys come from --keys and --keys-file; when the program waits for "
+      "a key and the script is used up, it writes --png and --text and ends with status 0"},
+     "",
+     Headless,
+     HandOnHeadless},
+    {{"--keys", "", "TEXT",
+      "keys to type first (repeatable): characters stand for themselves; \\r Enter, \\e Esc, "
+      "\\b Backspace, \\t Tab, \\\\ a backslash, \\{ a brace; {alt} and {shift} a lone press of "
+      "that key, {key} a key without a character (an arrow, a function key)"},
+     "",
+     Keys,
+     HandOnKeys},
+    {{"--keys-file", "", "FILE", "keys to type, from a file, in the notation of --keys"},
+     "",
+     KeysFile,
+     nullptr},
+    {{"--png", "", "FILE",
+      "write the screen as an indexed PNG (palette index = colour number) at the end"},
+     "",
+     Png,
+     HandOnPng},
+    {{"--text", "", "FILE", "write the 80x30 text grid (30 lines of 80 characters) at the end"},
+     "",
+     Text,
+     HandOnText},
+    {{"--scale", "", "N", "window scale, a whole number from 1 to 16 (default 2)"},
+     "",
+     Scale,
+     HandOnScale},
+    {{"--fullscreen", "", "", "start the window in full screen (F11 toggles)"},
+     "",
+     Fullscreen,
+     HandOnFullscreen},
+    {{"--export-geojson", "", "DIR",
+      "write the built-in map tables (outline, county lines, faults, views) as GeoJSON into DIR "
+      "and exit"},
+     "quavis",
+     ExportGeoJsonDir,
+     nullptr},
     // A recording ends where the viewer does; the other program is not recorded.
-    {"--record", true, "quavis", Record, nullptr},
-    {"--record-fps", true, "quavis", RecordFps, nullptr},
-    {"--record-speed", true, "quavis", RecordSpeed, nullptr},
-    {"--record-loop", true, "quavis", RecordLoop, nullptr},
+    {{"--record", "", "FILE",
+      "record the run as FILE.gif, FILE.mp4 or FILE.webm (the last two need ffmpeg), or as "
+      "numbered PNG files in DIR/ (a name ending in a slash); frames are timed by the "
+      "program's clock"},
+     "quavis",
+     Record,
+     nullptr},
+    {{"--record-fps", "", "N", "frames a second of the recording, 1 to 50 (default 10)"},
+     "quavis",
+     RecordFps,
+     nullptr},
+    {{"--record-speed", "", "X",
+      "X seconds of the run make one second of the recording (default 1; 60 turns a minute "
+      "into a second)"},
+     "quavis",
+     RecordSpeed,
+     nullptr},
+    {{"--record-loop", "", "N", "times the recorded GIF plays, 0 for ever (default 0)"},
+     "quavis",
+     RecordLoop,
+     nullptr},
+    {{"--help", "-h", "", "show this help and exit"}, "", Help, nullptr},
+    {{"--version", "", "", "show the program's version and exit"}, "", Version, nullptr},
 };
+
+bool Takes(const Flag& flag, std::string_view program) {
+  return flag.program.empty() || flag.program == program;
+}
 
 const Flag* FindFlag(std::string_view name, std::string_view program) {
   for (const Flag& flag : kFlags) {
-    if (flag.name == name && (flag.program.empty() || flag.program == program)) return &flag;
+    if ((flag.doc.name == name || flag.doc.alias == name) && Takes(flag, program)) return &flag;
   }
   return nullptr;
 }
@@ -273,7 +330,7 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       r.message = "unknown option " + args[i] + " (see " + std::string(r.program) + " --help)";
       return false;
     }
-    if (flag->takes_value && !value) {
+    if (!flag->doc.value.empty() && !value) {
       if (i + 1 >= args.size()) {
         r.message = name + " needs a value";
         return false;
@@ -324,6 +381,14 @@ std::vector<std::string> HandOnArguments(const Options& o) {
     if (flag.hand_on) flag.hand_on(o, args);
   }
   return args;
+}
+
+std::vector<OptionText> OptionTexts(std::string_view program) {
+  std::vector<OptionText> texts;
+  for (const Flag& flag : kFlags) {
+    if (Takes(flag, program)) texts.push_back(flag.doc);
+  }
+  return texts;
 }
 
 }  // namespace quavis

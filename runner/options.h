@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/backend.h"
+#include "common/option_text.h"
 
 namespace quavis {
 
@@ -45,5 +46,8 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_vi
 // The command line that hands the installation, the backend, the output
 // files and the keys in o over to another program, after its executable.
 std::vector<std::string> HandOnArguments(const Options& o);
+
+// The texts of the options program takes, in the order --help lists them.
+std::vector<OptionText> OptionTexts(std::string_view program);
 
 }  // namespace quavis
