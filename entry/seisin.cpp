@@ -1,6 +1,7 @@
 // INDATA: the event-entry dialogue.
 #include "entry/seisin.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,7 @@ void Say(Console& con, int colour, std::string_view text) {
 // A failure the user can put right: the message on its own line and a beep.
 void Complain(Console& con, const std::string& message) {
   Say(con, kMessageColour, message);
+  con.TellError(message);
   con.Beep();
 }
 
@@ -93,6 +95,16 @@ float AskTableValue(Console& con, int colour, std::string_view line, std::string
     if (const auto value = look_up(AskNumber(con, prompt))) return *value;
     con.Beep();
   }
+}
+
+// Shown while another program holds the file, the event's record waiting
+// to be written.
+std::function<void()> SayWaiting(Console& con, const std::string& name) {
+  return [&con, name] {
+    if (con.CursorColumn() > 1) con.PrintText("", true);  // below the reply
+    Say(con, kMessageColour, "Waiting for " + name + ": another program is writing to it");
+    con.Present();
+  };
 }
 
 // The opening screen and the file name; nothing when the user quits.
@@ -109,11 +121,18 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
       error = "Bad file name";  // nothing but the extension
     } else if (IsForeignDrivePath(reply)) {
       error = "Path not found";
-    } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
+    } else if (auto writer =
+                   EventWriter::Open(ResolveDosPath(con.home(), name), &error,
+                                     EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
-        Complain(con, "File ends in unreadable data; new events go after the last readable record");
-        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+        const std::string first =
+            "File ends in unreadable data; new events go after the last readable record";
+        const std::string second = "The unreadable part will be kept in " + name + ".bad";
+        Say(con, kMessageColour, first);
+        Say(con, kMessageColour, second);
+        con.TellError(name + ": " + first + "; " + second);
+        con.Beep();
       }
       return writer;
     }

@@ -1,6 +1,6 @@
 #include <iostream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "backends/window.h"
 #include "common/console.h"
@@ -25,7 +25,7 @@ constexpr const char* kImportIntro = R"(
 Import appends every event of a catalog file to the monthly event file of
 its month, EQ<MON><YY>.DAT in the installation directory, for every month the
 catalog holds (the viewer plays a month beyond its table when its file is
-there).
+there); --home DIR as above.
 
 )";
 
@@ -42,23 +42,25 @@ these formats ends with status 2.
 )";
 
 std::string Help() {
-  return kIntro + quavis::OptionHelp(quavis::OptionTexts("seisin")) + kImportIntro +
-         quavis::OptionHelp(quavis::ImportOptionTexts()) + kFormats;
+  using quavis::OptionRun;
+  return kIntro + quavis::OptionHelp(quavis::OptionTexts("seisin", OptionRun::kScreen)) +
+         kImportIntro + quavis::OptionHelp(quavis::OptionTexts("seisin", OptionRun::kImport)) +
+         kFormats;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--import") return quavis::ImportMain(args, std::cout, std::cerr);
-  }
   quavis::ProgramInfo info;
   info.name = "seisin";
   info.help = Help();
   info.text_program = true;
   // Without a terminal the dialogue opens a window, until the window is a
   // module loaded when needed.
-  info.open_window = quavis::MakeSdlBackend;
+  info.open_window = quavis::OpenWindow;
+  info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
+    if (!o.import) return std::nullopt;
+    return quavis::ImportMain({o.home, *o.import, o.min_magnitude}, std::cout, std::cerr);
+  };
   return quavis::RunMain(argc, argv, info, [](quavis::Console& con) { quavis::RunSeisin(con); });
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "import/catalog_event.h"
 
 namespace quavis {
@@ -31,12 +30,7 @@ inline constexpr size_t kMaxValue = 256;
 template <typename T>
 std::optional<T> ParseDecimal(std::string_view s) {
   if (s.size() > kMaxValue) return std::nullopt;
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  T value{};
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  if (!std::isfinite(value)) return std::nullopt;  // "nan", "inf"
-  return value;
+  return ParseFinite<T>(s);
 }
 
 // Latitude and longitude in range.

@@ -15,7 +15,8 @@ enum class CatalogFormat {
 
 // What an import takes, for messages and help.
 inline constexpr const char* kCatalogFormats =
-    "QuakeML 1.2, GeoJSON FeatureCollection, ComCat CSV, FDSN event text, or CSV with columns "
+    "QuakeML 1.2, GeoJSON FeatureCollection or Feature, ComCat CSV, FDSN event text, or CSV with "
+    "columns "
     "time, latitude, longitude and magnitude";
 
 // A catalog opened once for reading: a regular file, at its start. The

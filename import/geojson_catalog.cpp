@@ -75,10 +75,8 @@ bool Position(od::value& geometry, od::document& doc, CatalogEvent& event) {
 
 // The event of one feature: nothing with the reason it was left out (the
 // caller then asks whether the document is still alive).
-std::optional<CatalogEvent> ReadFeature(od::value& item, od::document& doc, Skip* reason) {
+std::optional<CatalogEvent> ReadFeature(od::object& feature, od::document& doc, Skip* reason) {
   *reason = Skip::kUnreadable;
-  od::object feature;
-  if (item.get_object().get(feature)) return std::nullopt;
   od::value geometry;
   const bool no_geometry = feature.find_field_unordered("geometry").get(geometry);
   if (!doc.is_alive()) return std::nullopt;
@@ -129,7 +127,24 @@ bool ReadWhole(int fd, simdjson::padded_string& into) {
   return true;
 }
 
-constexpr const char* kNotACollection = "JSON that is not a GeoJSON FeatureCollection";
+constexpr const char* kNotACollection = "JSON that is not a GeoJSON FeatureCollection or Feature";
+
+// One feature's event to the sink, or its reason to be left out.
+ReadEnd TakeFeature(od::object& feature, long number, od::document& doc, CatalogSink& sink,
+                    std::string* error) {
+  Skip reason;
+  const auto event = ReadFeature(feature, doc, &reason);
+  if (!doc.is_alive()) {
+    *error = "feature " + std::to_string(number) + ": broken JSON";
+    return ReadEnd::kBroken;
+  }
+  if (event) {
+    if (!sink.Take(number, *event)) return ReadEnd::kStopped;
+  } else {
+    sink.Skipped(number, reason);
+  }
+  return ReadEnd::kDone;
+}
 
 }  // namespace
 
@@ -158,8 +173,14 @@ ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
     return ReadEnd::kNotThisFormat;
   }
   std::string_view type;
+  if (root.find_field_unordered("type").get_string().get(type)) {
+    *error = kNotACollection;
+    return ReadEnd::kNotThisFormat;
+  }
+  // What an event's own page offers: one Feature, a collection of one.
+  if (type == "Feature") return TakeFeature(root, 1, doc, sink, error);
   od::array features;
-  if (root.find_field_unordered("type").get_string().get(type) || type != "FeatureCollection" ||
+  if (type != "FeatureCollection" ||
       root.find_field_unordered("features").get_array().get(features)) {
     *error = kNotACollection;
     return ReadEnd::kNotThisFormat;
@@ -172,16 +193,17 @@ ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
       *error = "feature " + std::to_string(number) + ": " + simdjson::error_message(e);
       return ReadEnd::kBroken;
     }
-    Skip reason;
-    const auto event = ReadFeature(item, doc, &reason);
-    if (!doc.is_alive()) {
-      *error = "feature " + std::to_string(number) + ": broken JSON";
-      return ReadEnd::kBroken;
+    od::object feature;
+    if (item.get_object().get(feature)) {
+      if (!doc.is_alive()) {
+        *error = "feature " + std::to_string(number) + ": broken JSON";
+        return ReadEnd::kBroken;
+      }
+      sink.Skipped(number, Skip::kUnreadable);
+      continue;
     }
-    if (event) {
-      if (!sink.Take(number, *event)) return ReadEnd::kStopped;
-    } else {
-      sink.Skipped(number, reason);
+    if (const ReadEnd end = TakeFeature(feature, number, doc, sink, error); end != ReadEnd::kDone) {
+      return end;
     }
   }
   return ReadEnd::kDone;

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "common/eventfile.h"
-#include "common/user_folder.h"
 #include "import/catalog_fields.h"
 #include "import/catalog_format.h"
 #include "import/csv_catalog.h"
@@ -22,8 +21,11 @@ namespace {
 class ImportSink : public CatalogSink {
  public:
   ImportSink(const std::filesystem::path& home, ImportReport& report,
-             std::optional<float> min_magnitude)
-      : report_(report), min_magnitude_(min_magnitude), files_(home) {}
+             std::optional<float> min_magnitude,
+             const std::function<void(const std::filesystem::path&)>& waiting)
+      : report_(report), min_magnitude_(min_magnitude), files_(home) {
+    files_.set_waiting(waiting);
+  }
 
   bool Take(long number, const CatalogEvent& event) override {
     if (!event.earthquake) return Leave(number, Skip::kNotEarthquake);
@@ -162,74 +164,11 @@ void PrintSkips(const ImportReport& report, std::optional<float> min_magnitude, 
   }
 }
 
-struct ImportOptions {
-  std::string file;
-  std::optional<float> min_magnitude;
-  std::optional<std::filesystem::path> home;
-};
-
-constexpr std::string_view kUsage = "usage: seisin --import FILE [--min-mag M] [--home DIR]";
-
-constexpr OptionText kImportOptions[] = {
-    {"--import", "", "FILE",
-     "append every event of the catalog FILE to the month files of the installation "
-     "directory, EQ<MON><YY>.DAT, for every month the catalog holds"},
-    {"--min-mag", "", "M", "leave out events below magnitude M"},
-    {"--home", "", "DIR",
-     "the installation directory to import into (default: $QUAVIS_HOME, else your data "
-     "folder)"},
-};
-
-bool IsImportOption(std::string_view name) {
-  for (const OptionText& o : kImportOptions) {
-    if (o.name == name) return true;
-  }
-  return false;
-}
-
-// Nothing, with the message printed, when the arguments do not fit.
-std::optional<ImportOptions> ParseImportOptions(const std::vector<std::string>& args,
-                                                std::ostream& err) {
-  ImportOptions options;
-  bool have_file = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (i + 1 >= args.size() || !IsImportOption(arg)) {
-      err << "seisin: " << (i + 1 >= args.size() ? arg + " needs a value" : "unknown option " + arg)
-          << '\n'
-          << kUsage << '\n';
-      return std::nullopt;
-    }
-    const std::string& value = args[++i];
-    if (arg == "--import") {
-      options.file = value;
-      have_file = true;
-    } else if (arg == "--min-mag") {
-      options.min_magnitude = ParseDecimal<float>(value);
-      if (!options.min_magnitude) {
-        err << "seisin: --min-mag " << value << ": not a number\n";
-        return std::nullopt;
-      }
-    } else if (arg == "--home") {
-      std::error_code ec;
-      if (!std::filesystem::is_directory(value, ec)) {
-        err << "seisin: --home " << value << ": not a directory\n";
-        return std::nullopt;
-      }
-      options.home = value;
-    }
-  }
-  if (!have_file) {
-    err << kUsage << '\n';
-    return std::nullopt;
-  }
-  return options;
-}
-
 }  // namespace
 
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
-                           std::optional<float> min_magnitude) {
+                           std::optional<float> min_magnitude,
+                           const std::function<void(const std::filesystem::path&)>& waiting) {
   ImportResult result;
   std::string error;
   bool not_a_file = false;
@@ -240,7 +179,7 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
     return result;
   }
   result.report.numbered_by_event = sniffed->format != CatalogFormat::kDelimited;
-  ImportSink sink(home, result.report, min_magnitude);
+  ImportSink sink(home, result.report, min_magnitude, waiting);
   const ReadEnd end = ReadCatalog(*sniffed, sink, &error);
   const bool closed = sink.Finish();
   if (end == ReadEnd::kNotThisFormat) {
@@ -264,28 +203,16 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
   PrintSkips(report, min_magnitude, out);
 }
 
-std::span<const OptionText> ImportOptionTexts() { return kImportOptions; }
-
-int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const auto options = ParseImportOptions(args, err);
-  if (!options) return 2;
-  std::filesystem::path into;
-  if (options->home) {
-    into = *options->home;
-  } else {
-    HomeChoice choice = DefaultHome();
-    if (!choice.notice.empty()) err << "seisin: " << choice.notice << '\n';
-    if (choice.home.empty()) {
-      err << "seisin: " << choice.error << '\n';
-      return 2;
-    }
-    into = std::move(choice.home);
-  }
-  out << "Importing " << options->file << " into " << into.string() << '\n';
-  const ImportResult result = ImportCatalog(into, options->file, options->min_magnitude);
+int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& err) {
+  out << "Importing " << request.file << " into " << request.home.string() << '\n';
+  const ImportResult result =
+      ImportCatalog(request.home, request.file, request.min_magnitude, [&err](const auto& file) {
+        err << "seisin: waiting for " << file.string() << ": another program is writing to it"
+            << std::endl;
+      });
   switch (result.failure) {
     case ImportResult::Failure::kNone:
-      PrintImportReport(result.report, options->min_magnitude, out);
+      PrintImportReport(result.report, request.min_magnitude, out);
       return 0;
     case ImportResult::Failure::kNotACatalog:
     case ImportResult::Failure::kNotAFile:
@@ -293,11 +220,11 @@ int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       return 2;
     case ImportResult::Failure::kBroken:
       // The events before the break are written and synced: say what they are.
-      if (result.report.imported > 0) PrintImportReport(result.report, options->min_magnitude, out);
+      if (result.report.imported > 0) PrintImportReport(result.report, request.min_magnitude, out);
       break;
     case ImportResult::Failure::kWriteFailed:
       // What reached the disk before the failure stays and is counted.
-      PrintImportReport(result.report, options->min_magnitude, out);
+      PrintImportReport(result.report, request.min_magnitude, out);
       err << "seisin: " << result.error << "; the import stopped there\n";
       return 1;
   }

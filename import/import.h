@@ -2,15 +2,14 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "common/option_text.h"
 #include "import/catalog_event.h"
 
 namespace quavis {
@@ -55,18 +54,23 @@ struct ImportResult {
 // format is taken from the content: QuakeML 1.2, GeoJSON, the ComCat CSV,
 // the FDSN event text format or CSV with a magnitude column. Every file
 // written is synced before this returns, and the report counts only the
-// records that reached the disk.
+// records that reached the disk. waiting is told the file a write has
+// waited a second for, while another program writes to it.
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
-                           std::optional<float> min_magnitude);
+                           std::optional<float> min_magnitude,
+                           const std::function<void(const std::filesystem::path&)>& waiting = {});
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);
 
-// seisin --import FILE [--min-mag M] [--home DIR]; returns the exit status.
-int ImportMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What seisin --import FILE [--min-mag M] [--home DIR] asks for.
+struct ImportRequest {
+  std::filesystem::path home;
+  std::string file;
+  std::optional<float> min_magnitude;
+};
 
-// The options of seisin --import, in the order its --help lists them; an
-// option not among them is refused.
-std::span<const OptionText> ImportOptionTexts();
+// Runs the import and prints its report; returns the exit status.
+int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace quavis

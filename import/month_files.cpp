@@ -117,7 +117,15 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
   if (open_ >= max_open_ && !CloseOldest(error)) return false;
   for (;;) {
     std::string reason;
-    slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose);
+    std::function<void()> waiting;
+    if (waiting_) {
+      // Close waits on several threads at once.
+      waiting = [this, &slot] {
+        const std::lock_guard lock(waiting_mutex_);
+        waiting_(slot.path);
+      };
+    }
+    slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose, waiting);
     if (slot.writer) break;
     // Others took descriptors since the budget was made: hold fewer files
     // from now on, and leave a few free.

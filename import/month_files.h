@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +35,11 @@ class MonthFiles {
   // (the disk full, a file size limit), error names the reason and the file,
   // and the records not yet on disk are taken back.
   Result Append(const UtcMinute& time, const EventOut& event, std::string* error);
+  // Told the file a write has waited FileLock::kNoticeAfter for, while
+  // another program writes to it.
+  void set_waiting(std::function<void(const std::filesystem::path&)> waiting) {
+    waiting_ = std::move(waiting);
+  }
   // Closes every file, the ones after a failure too; error names the first.
   bool Close(std::string* error);
 
@@ -64,6 +71,8 @@ class MonthFiles {
   std::filesystem::path PathOf(const std::string& file, bool* created);
 
   std::filesystem::path home_;
+  std::function<void(const std::filesystem::path&)> waiting_;
+  std::mutex waiting_mutex_;
   std::array<Slot, kNames> slots_;
   // The home's files by their name in capitals, each with its spellings,
   // listed once: looking each new name up in a growing directory would cost

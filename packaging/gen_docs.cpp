@@ -15,28 +15,20 @@
 #include <vector>
 
 #include "common/option_text.h"
-#include "import/import.h"
 #include "runner/options.h"
 
 namespace {
 
 using quavis::OptionText;
 
+// "import" stands for seisin's import run, a program's name for its screen run.
 std::vector<OptionText> OptionSet(const std::string& name) {
-  if (name == "import") {
-    const auto texts = quavis::ImportOptionTexts();
-    return {texts.begin(), texts.end()};
-  }
-  return quavis::OptionTexts(name);
+  if (name == "import") return quavis::OptionTexts("seisin", quavis::OptionRun::kImport);
+  return quavis::OptionTexts(name, quavis::OptionRun::kScreen);
 }
 
-// Every option the program takes, its import mode's included.
 std::vector<OptionText> AllOptions(const std::string& program) {
-  std::vector<OptionText> all = OptionSet(program);
-  if (program == "seisin") {
-    for (const OptionText& o : OptionSet("import")) all.push_back(o);
-  }
-  return all;
+  return quavis::OptionTexts(program, quavis::OptionRun::kAny);
 }
 
 std::string Words(const std::string& program) {

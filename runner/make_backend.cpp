@@ -11,13 +11,18 @@ namespace quavis {
 namespace {
 
 std::unique_ptr<Backend> Choose(const Options& o, const BackendNeeds& needs, std::string* error) {
-  if (o.headless) return std::make_unique<HeadlessBackend>(o.keys);
+  if (o.headless) {
+    // A script learns of what went wrong from stderr, not from a screen.
+    auto headless = std::make_unique<HeadlessBackend>(o.keys);
+    headless->SendErrorsTo(stderr, needs.title + ": ");
+    return headless;
+  }
   if (needs.text_program && ::isatty(0) && ::isatty(1)) return MakeTerminalBackend(error);
   if (needs.open_window == nullptr) {
     if (error) *error = "cannot open a window: this program has no window backend";
     return nullptr;
   }
-  SdlOptions window;
+  WindowOptions window;
   window.scale = o.scale;
   window.fullscreen = o.fullscreen;
   window.title = needs.title;

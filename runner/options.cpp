@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/decimal.h"
 #include "common/keyscript.h"
 #include "common/user_folder.h"
 #include "record/recording.h"
@@ -32,6 +33,8 @@ struct Reading {
   std::string message;
   bool exit_now = false;
   std::string_view record_setting;  // the first --record-... given
+  std::string_view screen_option;   // the first option of a run with a screen
+  std::string_view import_setting;  // the first setting of an import
 };
 
 bool Writable(const std::string& path, std::string* error) {
@@ -188,6 +191,20 @@ bool RecordLoop(Reading& r, const std::string& v) {
   return true;
 }
 
+bool Import(Reading& r, const std::string& v) {
+  r.options.import = v;
+  return true;
+}
+
+bool MinMag(Reading& r, const std::string& v) {
+  r.options.min_magnitude = ParseFinite<float>(v);
+  if (!r.options.min_magnitude) {
+    r.message = "--min-mag " + v + ": not a number";
+    return false;
+  }
+  return true;
+}
+
 void HandOnHome(const Options& o, std::vector<std::string>& args) {
   args.insert(args.end(), {"--home", o.home.string()});
 }
@@ -214,6 +231,7 @@ void HandOnFullscreen(const Options& o, std::vector<std::string>& args) {
 struct Flag {
   OptionText doc;            // --help, the man pages and the completion show it
   std::string_view program;  // the one program that takes it; empty: both
+  OptionRun run;
   // Sets the option; false with r.message (or r.exit_now) set otherwise.
   bool (*read)(Reading& r, const std::string& value);
   // Puts the option on the command line of the program handed over to;
@@ -227,12 +245,14 @@ constexpr Flag kFlags[] = {
       "your data folder $XDG_DATA_HOME/quavis, ~/.local/share/quavis, filled from the installed "
       "data on first use)"},
      "",
+     OptionRun::kAny,
      Home,
      HandOnHome},
     {{"--headless", "", "",
       "no window or terminal: keys come from --keys and --keys-file; when the program waits for "
       "a key and the script is used up, it writes --png and --text and ends with status 0"},
      "",
+     OptionRun::kScreen,
      Headless,
      HandOnHeadless},
     {{"--keys", "", "TEXT",
@@ -240,33 +260,40 @@ constexpr Flag kFlags[] = {
       "\\b Backspace, \\t Tab, \\\\ a backslash, \\{ a brace; {alt} and {shift} a lone press of "
       "that key, {key} a key without a character (an arrow, a function key)"},
      "",
+     OptionRun::kScreen,
      Keys,
      HandOnKeys},
     {{"--keys-file", "", "FILE", "keys to type, from a file, in the notation of --keys"},
      "",
+     OptionRun::kScreen,
      KeysFile,
      nullptr},
     {{"--png", "", "FILE",
       "write the screen as an indexed PNG (palette index = colour number) at the end"},
      "",
+     OptionRun::kScreen,
      Png,
      HandOnPng},
     {{"--text", "", "FILE", "write the 80x30 text grid (30 lines of 80 characters) at the end"},
      "",
+     OptionRun::kScreen,
      Text,
      HandOnText},
     {{"--scale", "", "N", "window scale, a whole number from 1 to 16 (default 2)"},
      "",
+     OptionRun::kScreen,
      Scale,
      HandOnScale},
     {{"--fullscreen", "", "", "start the window in full screen (F11 toggles)"},
      "",
+     OptionRun::kScreen,
      Fullscreen,
      HandOnFullscreen},
     {{"--export-geojson", "", "DIR",
       "write the built-in map tables (outline, county lines, faults, views) as GeoJSON into DIR "
       "and exit"},
      "quavis",
+     OptionRun::kScreen,
      ExportGeoJsonDir,
      nullptr},
     // A recording ends where the viewer does; the other program is not recorded.
@@ -275,24 +302,46 @@ constexpr Flag kFlags[] = {
       "numbered PNG files in DIR/ (a name ending in a slash); frames are timed by the "
       "program's clock"},
      "quavis",
+     OptionRun::kScreen,
      Record,
      nullptr},
-    {{"--record-fps", "", "N", "frames a second of the recording, 1 to 50 (default 10)"},
+    {{"--record-fps", "", "N",
+      "frames a second of the recording, 1 to 50 (default 10; needs --record)"},
      "quavis",
+     OptionRun::kScreen,
      RecordFps,
      nullptr},
     {{"--record-speed", "", "X",
       "X seconds of the run make one second of the recording (default 1; 60 turns a minute "
-      "into a second)"},
+      "into a second; needs --record)"},
      "quavis",
+     OptionRun::kScreen,
      RecordSpeed,
      nullptr},
-    {{"--record-loop", "", "N", "times the recorded GIF plays, 0 for ever (default 0)"},
+    {{"--record-loop", "", "N",
+      "times the recorded GIF plays, 0 for ever (default 0; needs --record)"},
      "quavis",
+     OptionRun::kScreen,
      RecordLoop,
      nullptr},
-    {{"--help", "-h", "", "show this help and exit"}, "", Help, nullptr},
-    {{"--version", "", "", "show the program's version and exit"}, "", Version, nullptr},
+    {{"--import", "", "FILE",
+      "append every event of the catalog FILE to the month files of the installation "
+      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+     "seisin",
+     OptionRun::kImport,
+     Import,
+     nullptr},
+    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import)"},
+     "seisin",
+     OptionRun::kImport,
+     MinMag,
+     nullptr},
+    {{"--help", "-h", "", "show this help and exit"}, "", OptionRun::kAny, Help, nullptr},
+    {{"--version", "", "", "show the program's version and exit"},
+     "",
+     OptionRun::kAny,
+     Version,
+     nullptr},
 };
 
 bool Takes(const Flag& flag, std::string_view program) {
@@ -338,6 +387,22 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (!flag->read(r, value.value_or(""))) return false;
+    if (flag->run == OptionRun::kScreen && r.screen_option.empty())
+      r.screen_option = flag->doc.name;
+    if (flag->run == OptionRun::kImport && flag->doc.name != "--import" &&
+        r.import_setting.empty()) {
+      r.import_setting = flag->doc.name;
+    }
+  }
+  // An import has no screen: an option of one is a mistake, as is a setting
+  // of an import that is not made.
+  if (r.options.import && !r.screen_option.empty()) {
+    r.message = std::string(r.screen_option) + " does not go with --import";
+    return false;
+  }
+  if (!r.import_setting.empty() && !r.options.import) {
+    r.message = std::string(r.import_setting) + " needs --import FILE";
+    return false;
   }
   // A setting of a recording that is not made is a mistake, not a no-op.
   if (!r.record_setting.empty() && r.options.record.empty()) {
@@ -383,10 +448,12 @@ std::vector<std::string> HandOnArguments(const Options& o) {
   return args;
 }
 
-std::vector<OptionText> OptionTexts(std::string_view program) {
+std::vector<OptionText> OptionTexts(std::string_view program, OptionRun run) {
   std::vector<OptionText> texts;
   for (const Flag& flag : kFlags) {
-    if (Takes(flag, program)) texts.push_back(flag.doc);
+    const bool in_run = run == OptionRun::kAny || flag.run == run ||
+                        (run == OptionRun::kScreen && flag.run == OptionRun::kAny);
+    if (Takes(flag, program) && in_run) texts.push_back(flag.doc);
   }
   return texts;
 }

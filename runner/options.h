@@ -26,6 +26,9 @@ struct Options {
   double record_fps = 10;
   double record_speed = 1;
   int record_loop = 0;
+  // seisin only: --import FILE and its settings, a run with no screen.
+  std::optional<std::string> import;
+  std::optional<float> min_magnitude;
 };
 
 // What a command line asks for: a run with options, or a message and an exit
@@ -47,7 +50,12 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_vi
 // files and the keys in o over to another program, after its executable.
 std::vector<std::string> HandOnArguments(const Options& o);
 
-// The texts of the options program takes, in the order --help lists them.
-std::vector<OptionText> OptionTexts(std::string_view program);
+// Which runs an option belongs to: a program's screen, seisin's import, or
+// either.
+enum class OptionRun { kScreen, kImport, kAny };
+
+// The texts of the options program takes, in the order --help lists them:
+// those of a screen run (with those of any run), of an import, or all.
+std::vector<OptionText> OptionTexts(std::string_view program, OptionRun run = OptionRun::kAny);
 
 }  // namespace quavis
