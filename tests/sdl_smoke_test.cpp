@@ -513,12 +513,9 @@ TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
   EXPECT_EQ(ev.kind, InputEvent::Kind::kEnd);
   EXPECT_EQ(ev.status, 0);
   console.Present();  // showing a closed window is harmless
-  try {
-    console.ReadKeys(1);
-    FAIL() << "a key was read after the window was closed";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-  }
+  const ProgramOutcome end = RunToEnd([&] { console.ReadKeys(1); });
+  EXPECT_EQ(end.kind, ProgramOutcome::Kind::kEnded) << "a key was read after the window was closed";
+  EXPECT_EQ(end.status, 0);
 }
 
 // A window closed during a recording leaves the GIF complete up to then.
@@ -632,10 +629,7 @@ Framebuffer RunViewerOn(Backend& backend) {
   testing::TestHost host(QUAVIS_SOURCE_DIR "/data");
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   return con.picture();
 }
 
