@@ -11,8 +11,10 @@ namespace quavis {
 namespace {
 
 // The page answers with a character code, kModifierOnly for a lone Shift or
-// Alt, or -1 when the time ran out.
+// Alt, kPoint plus y * 640 + x for a tap on pixel (x, y) of the screen, or
+// -1 when the time ran out.
 constexpr int kModifierOnly = 256;
+constexpr int kPoint = 0x10000;
 
 EM_ASYNC_JS(int, PageWaitKey, (double timeout_ms),
             { return await quavisPage.waitKey(timeout_ms); });
@@ -53,6 +55,9 @@ InputEvent WebBackend::NextKey(double timeout_s) {
   const int code = PageWaitKey(timeout_s < 0 ? -1.0 : timeout_s * 1000);
   if (code < 0) return InputEvent::Timeout();
   if (code == kModifierOnly) return InputEvent::Key({0, true});
+  if (code >= kPoint) {
+    return InputEvent::Point((code - kPoint) % Frame::kWidth, (code - kPoint) / Frame::kWidth);
+  }
   return InputEvent::Key({static_cast<char>(code), false});
 }
 

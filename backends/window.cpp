@@ -30,6 +30,8 @@ class ModuleBackend final : public Backend {
         return InputEvent::Key({in.key.ch, in.key.modifier_only != 0});
       case kQuavisWindowEnd:
         return InputEvent::End(in.status);
+      case kQuavisWindowPoint:
+        return InputEvent::Point(in.x, in.y);
       default:
         return InputEvent::Timeout();
     }

@@ -9,7 +9,7 @@
 extern "C" {
 
 // The version of this boundary; a module of another version is refused.
-#define QUAVIS_WINDOW_ABI 2
+#define QUAVIS_WINDOW_ABI 3
 // The function the module exports, returning its table.
 #define QUAVIS_WINDOW_ENTRY "quavis_window_api"
 
@@ -28,12 +28,18 @@ struct QuavisWindowOptions {
   size_t initial_key_count;
 };
 
-enum QuavisWindowInputKind { kQuavisWindowKey = 0, kQuavisWindowTimeout = 1, kQuavisWindowEnd = 2 };
+enum QuavisWindowInputKind {
+  kQuavisWindowKey = 0,
+  kQuavisWindowTimeout = 1,
+  kQuavisWindowEnd = 2,
+  kQuavisWindowPoint = 3,  // a click or tap on the screen
+};
 
 struct QuavisWindowInput {
   int kind;  // a QuavisWindowInputKind
   QuavisWindowKey key;
   int status;  // at the end: the exit status the window asks for
+  int x, y;    // a point: the pixel of the screen
 };
 
 struct QuavisWindow;

@@ -82,17 +82,18 @@ void SkipUnreachableWayland() {
 using KeyEvent = QuavisWindowKey;
 using InputEvent = QuavisWindowInput;
 
-InputEvent Timeout() { return {kQuavisWindowTimeout, {}, 0}; }
-InputEvent End(int status) { return {kQuavisWindowEnd, {}, status}; }
-InputEvent Key(KeyEvent key) { return {kQuavisWindowKey, key, 0}; }
+InputEvent Timeout() { return {kQuavisWindowTimeout, {}, 0, 0, 0}; }
+InputEvent End(int status) { return {kQuavisWindowEnd, {}, status, 0, 0}; }
+InputEvent Key(KeyEvent key) { return {kQuavisWindowKey, key, 0, 0, 0}; }
+InputEvent Point(int x, int y) { return {kQuavisWindowPoint, {}, 0, x, y}; }
 
 class SdlWindow {
  public:
   explicit SdlWindow(const QuavisWindowOptions& options)
       : screen_w_(options.width),
         screen_h_(options.height),
-        pending_(options.initial_keys, options.initial_keys + options.initial_key_count),
         start_(std::chrono::steady_clock::now()) {
+    for (size_t i = 0; i < options.initial_key_count; ++i) Push(options.initial_keys[i]);
     for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | options.palette[i];
   }
   SdlWindow(const SdlWindow&) = delete;
@@ -198,9 +199,9 @@ class SdlWindow {
     }
     // A closed window ends the input before any key still queued.
     if (closed_) return End(0);
-    const KeyEvent ev = pending_.front();
+    const InputEvent ev = pending_.front();
     pending_.pop_front();
-    return Key(ev);
+    return ev;
   }
 
   double Now() {
@@ -223,8 +224,14 @@ class SdlWindow {
   }
 
   size_t PendingKeys(KeyEvent* out, size_t max) const {
-    for (size_t i = 0; i < pending_.size() && i < max; ++i) out[i] = pending_[i];
-    return pending_.size();
+    // A click not yet read stays with this program: it was on its screen.
+    size_t n = 0;
+    for (const InputEvent& ev : pending_) {
+      if (ev.kind != kQuavisWindowKey) continue;
+      if (n < max) out[n] = ev.key;
+      ++n;
+    }
+    return n;
   }
 
  private:
@@ -277,12 +284,16 @@ class SdlWindow {
         // a keystroke without one.
         for (const char* p = e.text.text; *p; ++p) {
           const auto b = static_cast<unsigned char>(*p);
-          if (b >= 32 && b < 127) pending_.push_back(KeyEvent{*p, false});
-          if (b >= 0xC0) pending_.push_back(KeyEvent{0, false});
+          if (b >= 32 && b < 127) Push(KeyEvent{*p, false});
+          if (b >= 0xC0) Push(KeyEvent{0, false});
         }
         break;
       case SDL_KEYDOWN:
         HandleKey(e.key);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // A touch screen's taps come as the left button too.
+        if (e.button.button == SDL_BUTTON_LEFT) HandleClick(e.button.x, e.button.y);
         break;
       default:
         break;
@@ -293,16 +304,16 @@ class SdlWindow {
     switch (key.keysym.sym) {
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
-        pending_.push_back(KeyEvent{'\r', false});
+        Push(KeyEvent{'\r', false});
         break;
       case SDLK_BACKSPACE:
-        pending_.push_back(KeyEvent{'\b', false});
+        Push(KeyEvent{'\b', false});
         break;
       case SDLK_ESCAPE:
-        pending_.push_back(KeyEvent{27, false});
+        Push(KeyEvent{27, false});
         break;
       case SDLK_TAB:
-        pending_.push_back(KeyEvent{'\t', false});
+        Push(KeyEvent{'\t', false});
         break;
       case SDLK_LSHIFT:
       case SDLK_RSHIFT:
@@ -316,13 +327,13 @@ class SdlWindow {
       case SDLK_CAPSLOCK:
       case SDLK_NUMLOCKCLEAR:
       case SDLK_SCROLLLOCK:
-        if (!key.repeat) pending_.push_back(KeyEvent{0, true});
+        if (!key.repeat) Push(KeyEvent{0, true});
         break;
       case SDLK_F11:
         if (!key.repeat) ToggleFullscreen();
         break;
       default:
-        if (const auto ev = KeyWithoutText(key.keysym)) pending_.push_back(*ev);
+        if (const auto ev = KeyWithoutText(key.keysym)) Push(*ev);
         break;
     }
   }
@@ -360,6 +371,22 @@ class SdlWindow {
         break;
     }
     return KeyEvent{0, false};
+  }
+
+  void Push(KeyEvent key) { pending_.push_back(Key(key)); }
+
+  // A click at a point of the window (in the window's units, which a high
+  // density display makes smaller than its pixels), as a pixel of the screen.
+  void HandleClick(int wx, int wy) {
+    int ww, wh, w, h;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    const ScreenRect fit = FitScreen(w, h, screen_w_, screen_h_);
+    const long px = static_cast<long>(wx) * w / ww - fit.x;
+    const long py = static_cast<long>(wy) * h / wh - fit.y;
+    if (px < 0 || py < 0 || px >= fit.w || py >= fit.h) return;
+    pending_.push_back(
+        Point(static_cast<int>(px * screen_w_ / fit.w), static_cast<int>(py * screen_h_ / fit.h)));
   }
 
   // Handles every event that has arrived.
@@ -413,7 +440,7 @@ class SdlWindow {
   bool closed_ = false;
   std::array<uint32_t, 16> argb_{};
   const int screen_w_, screen_h_;
-  std::deque<KeyEvent> pending_;
+  std::deque<InputEvent> pending_;
   std::chrono::steady_clock::time_point start_;
   Audio audio_ = Audio::kUnopened;
   SDL_AudioDeviceID audio_device_ = 0;

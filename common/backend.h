@@ -18,19 +18,22 @@ struct KeyEvent {
   bool modifier_only = false;
 };
 
-// What a wait for a key brings: a key, the end of the time given, or the end
-// of all input (the window was closed, the terminal hung up, the script ran
-// out). At the end the backend names the exit status; the console ends the
-// program.
+// What a wait for a key brings: a key, a tap or click on the screen, the end
+// of the time given, or the end of all input (the window was closed, the
+// terminal hung up, the script ran out). At the end the backend names the
+// exit status; the console ends the program. A tap is a pixel of the
+// 640x480 screen; the console types the label under it, if any.
 struct InputEvent {
-  enum class Kind { kKey, kTimeout, kEnd };
+  enum class Kind { kKey, kTimeout, kEnd, kPoint };
   Kind kind = Kind::kTimeout;
   KeyEvent key;
-  int status = 0;  // kEnd only
+  int status = 0;    // kEnd only
+  int x = 0, y = 0;  // kPoint only
 
   static InputEvent Key(KeyEvent key) { return {Kind::kKey, key, 0}; }
   static InputEvent Timeout() { return {}; }
   static InputEvent End(int status) { return {Kind::kEnd, {}, status}; }
+  static InputEvent Point(int x, int y) { return {Kind::kPoint, {}, 0, x, y}; }
 };
 
 // What a display/keyboard/clock/speaker must provide. The console calls it
