@@ -405,6 +405,17 @@ TEST_F(RecordedRun, ProgressOnATerminal) {
   EXPECT_NE(shown.find("% played, about "), std::string::npos) << shown;
 }
 
+// A recording passes the program's error messages on, one line each.
+TEST_F(RecordedRun, ErrorMessagesStillReachStderr) {
+  const CommandResult r =
+      RunCommand({(BinaryDir() / "quavis").string(), "--home", home.path().string(), "--headless",
+                  "--keys", "ACE1JAN94\\rT", "--record", (out / "run.gif").string()},
+                 out.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "quavis: File not found: CALTOWNS.DAT\n");
+  EXPECT_TRUE(fs::exists(out / "run.gif"));
+}
+
 TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {
   WriteBytes(out / "taken" / "x", "");
   const ScratchDir no_ffmpeg;  // a PATH without it
