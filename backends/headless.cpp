@@ -36,6 +36,8 @@ void HeadlessBackend::ErrorMessage(std::string_view line) {
   std::fflush(errors_);
 }
 
-std::string HeadlessBackend::RemainingScript() const { return EncodeKeyScript(keys_, next_); }
+std::vector<KeyEvent> HeadlessBackend::RemainingKeys() const {
+  return {keys_.begin() + static_cast<std::ptrdiff_t>(next_), keys_.end()};
+}
 
 }  // namespace quavis

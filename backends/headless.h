@@ -29,7 +29,7 @@ class HeadlessBackend : public Backend {
   InputEvent NextKey(double timeout_s) override;
   double Now() override { return clock_; }
   void Tone() override { ++tones_; }
-  std::string RemainingScript() const override;
+  std::vector<KeyEvent> RemainingKeys() const override;
   bool Scripted() const override { return true; }
   void ErrorMessage(std::string_view line) override;
 

@@ -10,6 +10,7 @@
 
 #include "common/font.h"
 #include "common/numform.h"
+#include "common/screen_labels.h"
 
 namespace quavis {
 
@@ -248,16 +249,16 @@ bool Console::SetWorldWindow(float x1, float y1, float x2, float y2) {
   return true;
 }
 
-PixelPoint Console::ToPixel(Point p) const {
+PixelPoint PixelMap::operator()(Point p) const {
   double x, y;
-  if (has_window_) {
-    x = view_.x1 + (static_cast<double>(p.x) - window_.x1) * (view_.x2 - view_.x1) /
-                       (static_cast<double>(window_.x2) - window_.x1);
-    y = view_.y2 - (static_cast<double>(p.y) - window_.y1) * (view_.y2 - view_.y1) /
-                       (static_cast<double>(window_.y2) - window_.y1);
+  if (has_window) {
+    x = view.x1 +
+        (static_cast<double>(p.x) - x1) * (view.x2 - view.x1) / (static_cast<double>(x2) - x1);
+    y = view.y2 -
+        (static_cast<double>(p.y) - y1) * (view.y2 - view.y1) / (static_cast<double>(y2) - y1);
   } else {
-    x = view_.x1 + static_cast<double>(p.x);
-    y = view_.y1 + static_cast<double>(p.y);
+    x = view.x1 + static_cast<double>(p.x);
+    y = view.y1 + static_cast<double>(p.y);
   }
   constexpr double kLimit = 1e9;
   return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
@@ -318,7 +319,8 @@ std::optional<long> Console::CirclePixels(float radius) const {
 }
 
 void Console::DrawCircleAt(PixelPoint centre, long pixels, int colour) {
-  Pixels(view_).Circle(view_, centre.x, centre.y, pixels, colour & 15);
+  Pixels(view_).CircleAt(view_, static_cast<long>(centre.x), static_cast<long>(centre.y), pixels,
+                         colour & 15);
 }
 
 void Console::Queue(char c) {
@@ -351,14 +353,38 @@ KeyEvent Console::WaitKey() {
     const InputEvent ev = backend_.NextKey(-1);
     if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
     if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) return ev.key;
+    if (ev.kind == InputEvent::Kind::kPoint) {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      if (keys.empty()) continue;
+      for (size_t i = 1; i < keys.size(); ++i) Queue(keys[i]);
+      return {keys[0], false};
+    }
   }
 }
 
-void Console::Keep(const InputEvent& ev) {
-  if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
-    Queue(ev.key.ch);
+bool Console::Keep(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::kEnd:
+      EndOfInput(ev.status);
+    case InputEvent::Kind::kKey:
+      if (!ev.key.modifier_only && ev.key.ch != 0) Queue(ev.key.ch);
+      return true;
+    case InputEvent::Kind::kPoint: {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      for (const char c : keys) Queue(c);
+      return !keys.empty();
+    }
+    case InputEvent::Kind::kTimeout:
+      break;
   }
+  return false;
+}
+
+std::string Console::LabelKeys(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {};
+  std::string keys = LabelAt(RowText(y / kCellHeight + 1), x / kCellWidth + 1);
+  if (!keys.empty() && reading_line_) keys += '\r';
+  return keys;
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -373,7 +399,9 @@ std::string Console::ReadEditedLine() {
   std::string line;
   line_row_ = cursor_row_;
   for (;;) {
+    reading_line_ = true;
     const char c = WaitKey().ch;
+    reading_line_ = false;
     if (c == '\r' || c == '\n') {
       line_end_row_ = cursor_row_;
       line_end_col_ = cursor_col_;
@@ -414,7 +442,8 @@ float Console::InputNumber(std::string_view prompt) {
 void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
-    Keep(backend_.NextKey(-1));
+    while (!Keep(backend_.NextKey(-1))) {
+    }
     TakeTypedKeys();
     return;
   }
@@ -422,9 +451,7 @@ void Console::Pause(double seconds) {
   for (;;) {
     const double left = deadline - backend_.Now();
     if (left <= 0) return;
-    const InputEvent ev = backend_.NextKey(left);
-    if (ev.kind != InputEvent::Kind::kTimeout) {
-      Keep(ev);
+    if (Keep(backend_.NextKey(left))) {
       TakeTypedKeys();
       return;
     }

@@ -11,6 +11,7 @@
 #include "common/frame.h"
 #include "common/geometry.h"
 #include "common/host.h"
+#include "common/program_end.h"
 #include "common/raster.h"
 
 namespace quavis {
@@ -25,15 +26,14 @@ struct RowCells {
   void Put(int column, std::string_view text, int colour);
 };
 
-// Thrown to end a program; main writes the requested outputs and exits.
-struct ProgramEnd {
-  int status = 0;
-};
-
-// Thrown by RunProgram once the host has found the other program; the
-// runner hands over to it through the host once this one has unwound.
-struct ProgramReplace {
-  std::string program;  // as the host's Find gave it
+// World point to pixel for a view port and, if set, a world window; a value
+// so that other threads can map points the way the console does.
+struct PixelMap {
+  ViewPort view;
+  float x1, y1, x2, y2;  // the world window, x1 < x2, y1 < y2
+  bool has_window;
+  PixelPoint operator()(Point p) const;
+  bool operator==(const PixelMap&) const = default;
 };
 
 // The screen and input services: a 640x480 16-colour framebuffer, the 80x30
@@ -79,6 +79,9 @@ class Console {
   };
   // Holds back `text` for `row`; what was held back before is written first.
   void Defer(int row, DeferredRow* text);
+  // Off, callers print at once what they would hold back (tests compare both).
+  void set_hold_back_text(bool on) { hold_back_text_ = on; }
+  bool holds_back_text() const { return hold_back_text_; }
   // Writes what is held back now.
   void WriteDeferred() const;
   // Blanks the cursor's row from column 1 up to the cursor; right after a
@@ -152,7 +155,10 @@ class Console {
   int beeps() const { return beeps_; }
 
   // World point to pixel in the current window and view port.
-  PixelPoint ToPixel(Point p) const;
+  PixelPoint ToPixel(Point p) const { return pixel_map()(p); }
+  PixelMap pixel_map() const {
+    return {view_, window_.x1, window_.y1, window_.x2, window_.y2, has_window_};
+  }
   const ViewPort& view_port() const { return view_; }
   struct Window {
     float x1, y1, x2, y2;  // x1 < x2, y1 < y2
@@ -188,8 +194,12 @@ class Console {
   // Moves what a person has typed meanwhile into the type-ahead.
   void TakeTypedKeys();
   // Queues a key that arrived during a pause or drawing; ends the program
-  // when the input has ended.
-  void Keep(const InputEvent& event);
+  // when the input has ended. False for what is not a key: a tap beside
+  // every label, the end of a wait.
+  bool Keep(const InputEvent& event);
+  // The keys of the label at a pixel of the screen (Enter after them in an
+  // edited line, where a label is the whole reply); empty where there is none.
+  std::string LabelKeys(int x, int y) const;
   [[noreturn]] void EndOfInput(int status);
 
   Backend& backend_;
@@ -201,6 +211,7 @@ class Console {
   mutable uint32_t pending_rows_ = 0;                             // a bit a row
   mutable DeferredRow* deferred_ = nullptr;
   int deferred_row_ = 0;
+  bool hold_back_text_ = true;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;
@@ -214,6 +225,7 @@ class Console {
   // echo (row 0: the cursor has moved on since).
   int line_row_ = 0;
   int line_end_row_ = 0, line_end_col_ = 0;
+  bool reading_line_ = false;
   static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
   bool overflow_beeped_ = false;

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   info.text_program = true;
   // Without a terminal the dialogue opens a window, until the window is a
   // module loaded when needed.
-  info.open_window = quavis::MakeSdlBackend;
+  info.open_window = quavis::OpenWindow;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
     if (!o.import) return std::nullopt;
     return quavis::ImportMain({o.home, *o.import, o.min_magnitude}, std::cout, std::cerr);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/dospath.h"
-#include "common/keyscript.h"
 
 namespace quavis {
 
@@ -47,8 +46,7 @@ std::optional<std::string> ExecHost::Find(std::string_view dos_path, std::string
 
 int ExecHost::Start(const std::string& program, std::unique_ptr<Backend> backend) {
   Options next = options_;
-  std::string error;
-  next.keys = ParseKeyScript(backend->RemainingScript(), &error).value_or(std::vector<KeyEvent>{});
+  next.keys = backend->RemainingKeys();
   // The window closes and the terminal is restored before the other program
   // takes them over.
   backend.reset();

@@ -22,7 +22,7 @@ std::unique_ptr<Backend> Choose(const Options& o, const BackendNeeds& needs, std
     if (error) *error = "cannot open a window: this program has no window backend";
     return nullptr;
   }
-  SdlOptions window;
+  WindowOptions window;
   window.scale = o.scale;
   window.fullscreen = o.fullscreen;
   window.title = needs.title;

@@ -9,8 +9,8 @@
 
 namespace quavis {
 
-// Opens a window backend; the window library provides MakeSdlBackend.
-using WindowOpener = std::unique_ptr<Backend> (*)(const SdlOptions& options, std::string* error);
+// Opens a window backend; the window library provides OpenWindow.
+using WindowOpener = std::unique_ptr<Backend> (*)(const WindowOptions& options, std::string* error);
 
 // What a program brings to the choice of its backend.
 struct BackendNeeds {

@@ -178,10 +178,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   TestHost host(home.path());
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   ASSERT_TRUE(backend.Close(&error)) << error;
 
   const auto frames = DecodeGif(gif.string(), &error);
@@ -201,6 +198,33 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
     EXPECT_NE(from, screens.shown.end()) << "frame " << i << " was never shown";
   }
   EXPECT_FALSE(fs::exists(gif.string() + ".partial"));
+}
+
+// The status lines held back until shown record the same video as each
+// item printed at once, paused and nonstop.
+TEST_F(RecordedRun, HeldBackStatusLinesRecordTheSameFrames) {
+  for (const char* keys : {"ACE1JAN94\r", "ACEFJAN94\r"}) {
+    std::string gifs[2];
+    for (const bool hold_back : {true, false}) {
+      const fs::path gif = out / (hold_back ? "held.gif" : "printed.gif");
+      std::string error;
+      auto recording = Recording::Start({gif.string()}, &error);
+      ASSERT_TRUE(recording) << error;
+      RecorderBackend backend(std::make_unique<HeadlessBackend>(keys), std::move(recording), false);
+      TestHost host(home.path());
+      Console con(backend, host);
+      con.set_hold_back_text(hold_back);
+      ShellState state;
+      try {
+        RunViewer(con, state);
+      } catch (const ProgramEnd&) {
+      }
+      ASSERT_TRUE(backend.Close(&error)) << error;
+      gifs[hold_back] = ReadBytes(gif);
+    }
+    EXPECT_FALSE(gifs[0].empty());
+    EXPECT_TRUE(gifs[0] == gifs[1]) << keys;
+  }
 }
 
 // A GIF's pixels in 0xRRGGBB, and a PNG's through ffmpeg.
@@ -379,6 +403,17 @@ TEST_F(RecordedRun, ProgressOnATerminal) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("% played, about "), std::string::npos) << shown;
+}
+
+// A recording passes the program's error messages on, one line each.
+TEST_F(RecordedRun, ErrorMessagesStillReachStderr) {
+  const CommandResult r =
+      RunCommand({(BinaryDir() / "quavis").string(), "--home", home.path().string(), "--headless",
+                  "--keys", "ACE1JAN94\\rT", "--record", (out / "run.gif").string()},
+                 out.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "quavis: File not found: CALTOWNS.DAT\n");
+  EXPECT_TRUE(fs::exists(out / "run.gif"));
 }
 
 TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {

@@ -175,22 +175,26 @@ struct CircleRadii {
 
 CircleRadii RadiiOf(const Console& con) {
   CircleRadii radii;
-  for (size_t k = 0; k < kClasses.size(); ++k)
+  for (size_t k = 0; k < kClasses.size(); ++k) {
     radii.classes[k] = con.CirclePixels(kClasses[k].radius);
+  }
   radii.centre = con.CirclePixels(kCentreRadius);
   return radii;
 }
 
-void ShowEvent(Console& con, const EventRecord& event, DeferredStatus& status, size_t i,
-               const CircleRadii& radii) {
-  const int magnitude_class = event.magnitude_unknown ? 1 : ClassOf(event.magnitude);
+void ShowEvent(Console& con, const ParsedMonth& events, size_t i, bool mapped,
+               DeferredStatus& status, const CircleRadii& radii) {
+  const int magnitude_class = events.MagnitudeUnknown(i) ? 1 : ClassOf(events.Magnitude(i));
   const size_t k = static_cast<size_t>(magnitude_class - 1);
-  const Point at{event.longitude, event.latitude};
-  const PixelPoint centre = con.ToPixel(at);
+  const auto at = [&] {
+    const EventRecord e = events[i];
+    return Point{e.longitude, e.latitude};
+  };
+  const PixelPoint centre = mapped ? events.Pixel(i) : con.ToPixel(at());
   if (radii.classes[k]) con.DrawCircleAt(centre, *radii.classes[k], kClasses[k].colour);
   if (radii.centre) con.DrawCircleAt(centre, *radii.centre, kClasses[k].colour);
   status.Show(i);
-  Effects(con, magnitude_class, at);
+  if (magnitude_class >= 5) Effects(con, magnitude_class, at());
 }
 
 void WaitAfterEvent(Console& con, int wait) {
@@ -222,9 +226,10 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
   }
   con.EraseToCursor();
   const CircleRadii radii = RadiiOf(con);
+  const bool mapped = events.pixel_map() == con.pixel_map();
   DeferredStatus status(con, events, caption);
   for (size_t i = 0; i < events.size(); ++i) {
-    ShowEvent(con, events[i], status, i, radii);
+    ShowEvent(con, events, i, mapped, status, radii);
     if (progress.total > 0) {
       con.ReportProgress((progress.before +
                           bytes * static_cast<double>(i + 1) / static_cast<double>(events.size())) /
@@ -236,10 +241,13 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
   if (events.cut_short) Report(con, "Input past end of file", file);
 }
 
-// Months read ahead on these many threads while the one before plays, and
-// held at most this many at a time besides the one playing.
-constexpr unsigned kReadThreads = 3;
-constexpr size_t kLookAhead = 3;
+// Months read ahead on up to these many threads (no more than the cores the
+// process may use; beyond that, more only get in each other's way) while
+// the one before plays, and held at most this many at a time besides the
+// one playing, and no more than about this many bytes of their files.
+constexpr unsigned kMostReadThreads = 6;
+constexpr size_t kLookAhead = 8;
+constexpr double kBytesAhead = 8 << 20;
 
 }  // namespace
 
@@ -251,7 +259,9 @@ void PlotEvents(Console& con, std::string& reply) {
   if (!chosen.all) {
     const auto file = ResolveDosPath(con.home(), chosen.file);
     progress.total = FileSize(file);
-    PlayMonth(con, chosen.file, *ParseMonth(file), chosen.caption, wait, progress, progress.total);
+    const PixelMap map = con.pixel_map();
+    PlayMonth(con, chosen.file, *ParseMonth(file, &map), chosen.caption, wait, progress,
+              progress.total);
     return;
   }
   const auto months = MonthTable();
@@ -262,7 +272,8 @@ void PlotEvents(Console& con, std::string& reply) {
     sizes.push_back(FileSize(files.back()));
     progress.total += sizes.back();
   }
-  MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
+  MonthPrefetch ahead(std::move(files), std::min(kMostReadThreads, UsableCores()), kLookAhead,
+                      sizes, kBytesAhead, con.pixel_map());
   for (size_t i = 0; i < months.size(); ++i) {
     PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
   }

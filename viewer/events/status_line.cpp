@@ -55,14 +55,19 @@ void LeaveCursor(Console& con) {
 
 }  // namespace
 
+void PrintStatusItems(Console& con, const EventForms& event, std::string_view caption) {
+  const Texts texts = TextsOf(event, caption);
+  for (size_t k = 0; k < kItems.size(); ++k) {
+    con.LocateCursor(1, kItems[k].column);
+    con.SetTextColour(kItems[k].colour);
+    con.PrintText(texts[k], true);
+  }
+}
+
 void ShowStatus(Console& con, const EventForms& event, std::string_view caption) {
   const Texts texts = TextsOf(event, caption);
   if (!FitsTheRow(texts)) {
-    for (size_t k = 0; k < kItems.size(); ++k) {
-      con.LocateCursor(1, kItems[k].column);
-      con.SetTextColour(kItems[k].colour);
-      con.PrintText(texts[k], true);
-    }
+    PrintStatusItems(con, event, caption);
     return;
   }
   RowCells row;
@@ -79,8 +84,20 @@ DeferredStatus::~DeferredStatus() {
 }
 
 void DeferredStatus::Show(size_t i) {
-  const Texts texts = TextsOf(month_.Forms(i), caption_);
-  if (!FitsTheRow(texts)) {
+  if (!con_.holds_back_text()) {
+    PrintStatusItems(con_, month_.Forms(i), caption_);
+    return;
+  }
+  using T = ParsedMonth::Text;
+  const ParsedMonth::Lengths& n = month_.TextLengths(i);
+  const std::array<size_t, kItems.size()> lengths = {
+      1,           n[T::kMagnitude], n[T::kDay],     caption_.size(),
+      n[T::kTime], n[T::kLongitude], n[T::kLatitude]};
+  bool fits = true;
+  for (size_t k = 0; k < kItems.size(); ++k) {
+    fits &= lengths[k] <= static_cast<size_t>(Console::kColumns + 1 - kItems[k].column);
+  }
+  if (!fits) {
     ShowStatus(con_, month_.Forms(i), caption_);  // writes what is held back first
     return;
   }
@@ -91,7 +108,7 @@ void DeferredStatus::Show(size_t i) {
     std::fill(std::begin(widest_), std::end(widest_), 0);
   }
   last_ = i;
-  for (size_t k = 0; k < kItems.size(); ++k) widest_[k] = std::max(widest_[k], texts[k].size());
+  for (size_t k = 0; k < kItems.size(); ++k) widest_[k] = std::max(widest_[k], lengths[k]);
   LeaveCursor(con_);
 }
 

@@ -13,11 +13,14 @@ namespace quavis {
 // Row 1 is written over, not blanked: the tail of a longer value of the
 // event before stays visible.
 void ShowStatus(Console& con, const EventForms& event, std::string_view caption);
+// The same as seven prints, one an item.
+void PrintStatusItems(Console& con, const EventForms& event, std::string_view caption);
 
 // The status lines of a month's events, held back until the screen is seen:
 // only the last events whose cells cover every cell written since are then
 // written, which leaves row 1 as writing each in turn would. An event whose
-// line would wrap past the row is printed at once.
+// line would wrap past the row is printed at once, and so is each one when
+// the console holds back no text.
 class DeferredStatus : public Console::DeferredRow {
  public:
   DeferredStatus(Console& con, const ParsedMonth& month, std::string_view caption);
