@@ -178,10 +178,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   TestHost host(home.path());
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   ASSERT_TRUE(backend.Close(&error)) << error;
 
   const auto frames = DecodeGif(gif.string(), &error);
@@ -218,10 +215,7 @@ TEST_F(RecordedRun, HeldBackStatusLinesRecordTheSameFrames) {
       Console con(backend, host);
       con.set_hold_back_text(hold_back);
       ShellState state;
-      try {
-        RunViewer(con, state);
-      } catch (const ProgramEnd&) {
-      }
+      RunToEnd([&] { RunViewer(con, state); });
       ASSERT_TRUE(backend.Close(&error)) << error;
       gifs[hold_back] = ReadBytes(gif);
     }
