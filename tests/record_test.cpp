@@ -39,6 +39,7 @@ struct ListSink : FrameSink {
     frames.push_back({picture[0], intervals});
     return true;
   }
+  bool Close(std::string*) override { return true; }
   std::vector<std::pair<int, int64_t>> frames;
 };
 
