@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/font.h"
 #include "image/png.h"
 
@@ -21,7 +22,7 @@ namespace {
 bool WriteInPlace(const std::string& path, const void* data, size_t n, std::string* error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   auto fail = [&] {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot write " + path + ": " + ErrnoText(errno);
     return false;
   };
   if (fd < 0) return fail();

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/failure.h"
 #include "common/palette.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -46,7 +46,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   // Made as any other file, with the user's umask.
   const int fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+    if (error) *error = "cannot record " + path + ": " + ErrnoText(errno);
     file->partial.clear();
     return nullptr;
   }
@@ -271,7 +271,7 @@ bool GifWriter::Close(std::string* error) {
     std::error_code ec;
     std::filesystem::rename(file_->partial, file_->path, ec);
     if (ec) {
-      error_ = "cannot write " + file_->path + ": " + ErrorText(ec.value());
+      error_ = "cannot write " + file_->path + ": " + ErrnoText(ec.value());
     } else {
       file_->partial.clear();
     }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "common/failure.h"
 #include "image/screen_dump.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -24,7 +24,7 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals, const Changed
     std::filesystem::create_hard_link(first, repeat, ec);
     if (ec) std::filesystem::copy_file(first, repeat, ec);
     if (ec) {
-      error_ = "cannot write " + repeat.string() + ": " + ErrorText(ec.value());
+      error_ = "cannot write " + repeat.string() + ": " + ErrnoText(ec.value());
       return false;
     }
   }
