@@ -41,17 +41,37 @@ bool IsNull(od::value& v, od::document& doc) {
   return !v.is_null().get(null) && null && doc.is_alive();
 }
 
-std::optional<UtcMinute> Time(od::object& properties, od::document& doc) {
+// A time in milliseconds since 1970, within the years an ISO time can name.
+std::optional<int64_t> Milliseconds(od::object& properties, const char* name, od::document& doc) {
   od::value v;
-  if (properties.find_field_unordered("time").get(v)) return std::nullopt;
+  if (properties.find_field_unordered(name).get(v)) return std::nullopt;
   int64_t ms;
-  if (!v.get_int64().get(ms)) return FromUnixMilliseconds(ms);
-  if (!doc.is_alive()) return std::nullopt;
-  double fractional;
-  if (v.get_double().get(fractional) || !std::isfinite(fractional) || std::abs(fractional) > 1e15) {
-    return std::nullopt;
+  if (v.get_int64().get(ms)) {
+    if (!doc.is_alive()) return std::nullopt;
+    double fractional;
+    if (v.get_double().get(fractional) || !std::isfinite(fractional) ||
+        std::abs(fractional) > 1e15) {
+      return std::nullopt;
+    }
+    ms = static_cast<int64_t>(std::floor(fractional));
   }
-  return FromUnixMilliseconds(static_cast<int64_t>(std::floor(fractional)));
+  if (!FromUnixMilliseconds(ms)) return std::nullopt;
+  return ms;
+}
+
+// The ids of properties.ids (",ci123,us456,") and the feature's "id", in
+// that order: the feature is gone back to only once its properties are read.
+void Ids(od::object& feature, od::object& properties, od::document& doc, CatalogEvent& event) {
+  std::string_view text;
+  if (!properties.find_field_unordered("ids").get_string().get(text)) {
+    for (size_t at = 0; at <= text.size();) {
+      const size_t comma = std::min(text.find(',', at), text.size());
+      AddEventId(event, text.substr(at, comma - at));
+      at = comma + 1;
+    }
+  }
+  if (!doc.is_alive()) return;
+  if (!feature.find_field_unordered("id").get_string().get(text)) AddEventId(event, text);
 }
 
 // Longitude and latitude, the first two coordinates of the Point.
@@ -90,9 +110,10 @@ std::optional<CatalogEvent> ReadFeature(od::value& item, od::document& doc, Skip
   if (!doc.is_alive() || !Position(geometry, doc, event)) return std::nullopt;
   od::object properties;
   if (feature.find_field_unordered("properties").get_object().get(properties)) return std::nullopt;
-  const auto time = Time(properties, doc);
+  const auto time = Milliseconds(properties, "time", doc);
   if (!time) return std::nullopt;
-  event.time = *time;
+  event.time = *FromUnixMilliseconds(*time);
+  event.origin_ms = *time;
   od::value mag;
   const bool no_mag = properties.find_field_unordered("mag").get(mag);
   if (!doc.is_alive()) return std::nullopt;
@@ -109,6 +130,11 @@ std::optional<CatalogEvent> ReadFeature(od::value& item, od::document& doc, Skip
     if (!doc.is_alive() || type_value.get_string().get(type)) return std::nullopt;
     event.earthquake = IsEarthquakeType(type);
   }
+  if (!doc.is_alive()) return std::nullopt;
+  event.updated_ms = Milliseconds(properties, "updated", doc);
+  if (!doc.is_alive()) return std::nullopt;
+  Ids(feature, properties, doc, event);
+  if (!doc.is_alive()) return std::nullopt;
   return event;
 }
 
