@@ -94,10 +94,12 @@ serve: web
 	node web/serve.mjs $(WEB_BUILD)/page $(PORT)
 
 # The numeric print form against the general decimal conversion for every
-# single-precision value (a few minutes).
+# single-precision value, and the plain decimals read and printed from their
+# digits against from_chars and that conversion (a few minutes).
 verify: build
-	cmake --build $(BUILD) --target verify_numform -j $(JOBS)
+	cmake --build $(BUILD) --target verify_numform verify_decimal -j $(JOBS)
 	./$(BUILD)/verify_numform $(JOBS)
+	./$(BUILD)/verify_decimal $(JOBS)
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

@@ -1,6 +1,7 @@
 #include "backends/headless.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "common/keyscript.h"
 
@@ -24,6 +25,19 @@ InputEvent HeadlessBackend::NextKey(double timeout_s) {
   return InputEvent::Timeout();
 }
 
-std::string HeadlessBackend::RemainingScript() const { return EncodeKeyScript(keys_, next_); }
+void HeadlessBackend::ErrorMessage(std::string_view line) {
+  if (errors_ == nullptr) return;
+  // One line whatever a typed file name holds.
+  std::string text = error_prefix_;
+  for (const char c : line) text += static_cast<unsigned char>(c) < ' ' ? '?' : c;
+  text.erase(text.find_last_not_of(' ') + 1);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), errors_);
+  std::fflush(errors_);
+}
+
+std::vector<KeyEvent> HeadlessBackend::RemainingKeys() const {
+  return {keys_.begin() + static_cast<std::ptrdiff_t>(next_), keys_.end()};
+}
 
 }  // namespace quavis

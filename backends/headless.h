@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +18,20 @@ class HeadlessBackend : public Backend {
   // Parses the key-script notation; throws std::invalid_argument on a bad one.
   explicit HeadlessBackend(std::string_view script);
 
+  // Where the error messages go, one line each after prefix; by default
+  // nowhere.
+  void SendErrorsTo(std::FILE* stream, std::string prefix) {
+    errors_ = stream;
+    error_prefix_ = std::move(prefix);
+  }
+
   void Present(const Frame&) override {}
   InputEvent NextKey(double timeout_s) override;
   double Now() override { return clock_; }
   void Tone() override { ++tones_; }
-  std::string RemainingScript() const override;
+  std::vector<KeyEvent> RemainingKeys() const override;
   bool Scripted() const override { return true; }
+  void ErrorMessage(std::string_view line) override;
 
   size_t KeysLeft() const { return keys_.size() - next_; }
   int tones() const { return tones_; }
@@ -32,6 +42,8 @@ class HeadlessBackend : public Backend {
   size_t next_ = 0;
   double clock_ = 0;
   int tones_ = 0;
+  std::FILE* errors_ = nullptr;
+  std::string error_prefix_;
 };
 
 }  // namespace quavis

@@ -79,6 +79,13 @@ void RecorderBackend::Progress(double done) {
   inner_->Progress(done);
 }
 
+void RecorderBackend::ErrorMessage(std::string_view line) {
+  // The progress line is written over in place: the message goes below it.
+  if (progress_ && recording_) std::fputc('\n', stderr);
+  inner_->ErrorMessage(line);
+  if (progress_ && recording_) ShowProgress(true);
+}
+
 void RecorderBackend::ShowProgress(bool now_anyway, bool last) {
   const double now = WallSeconds();
   if (!now_anyway && !last && now - last_progress_ < 0.25) return;

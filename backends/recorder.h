@@ -23,9 +23,10 @@ class RecorderBackend final : public Backend {
   InputEvent NextKey(double timeout_s) override;
   double Now() override { return inner_->Now(); }
   void Tone() override { inner_->Tone(); }
-  std::string RemainingScript() const override { return inner_->RemainingScript(); }
+  std::vector<KeyEvent> RemainingKeys() const override { return inner_->RemainingKeys(); }
   bool Scripted() const override { return inner_->Scripted(); }
   void Progress(double done) override;
+  void ErrorMessage(std::string_view line) override;
 
   // Ends the file, then closes the backend wrapped; false with the reason
   // when either failed.

@@ -187,7 +187,7 @@ class TerminalBackend : public Backend {
 
   void Tone() override { WriteAll("\a", 1); }
 
-  std::string RemainingScript() const override { return {}; }
+  std::vector<KeyEvent> RemainingKeys() const override { return {}; }
   bool Scripted() const override { return false; }
 
  private:

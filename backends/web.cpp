@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "common/keyscript.h"
 #include "common/raster.h"
 
 namespace quavis {
@@ -12,8 +11,10 @@ namespace quavis {
 namespace {
 
 // The page answers with a character code, kModifierOnly for a lone Shift or
-// Alt, or -1 when the time ran out.
+// Alt, kPoint plus y * 640 + x for a tap on pixel (x, y) of the screen, or
+// -1 when the time ran out.
 constexpr int kModifierOnly = 256;
+constexpr int kPoint = 0x10000;
 
 EM_ASYNC_JS(int, PageWaitKey, (double timeout_ms),
             { return await quavisPage.waitKey(timeout_ms); });
@@ -54,6 +55,9 @@ InputEvent WebBackend::NextKey(double timeout_s) {
   const int code = PageWaitKey(timeout_s < 0 ? -1.0 : timeout_s * 1000);
   if (code < 0) return InputEvent::Timeout();
   if (code == kModifierOnly) return InputEvent::Key({0, true});
+  if (code >= kPoint) {
+    return InputEvent::Point((code - kPoint) % Frame::kWidth, (code - kPoint) / Frame::kWidth);
+  }
   return InputEvent::Key({static_cast<char>(code), false});
 }
 
@@ -61,7 +65,9 @@ double WebBackend::Now() { return emscripten_get_now() / 1000; }
 
 void WebBackend::Tone() { PageTone(); }
 
-std::string WebBackend::RemainingScript() const { return EncodeKeyScript(script_, next_); }
+std::vector<KeyEvent> WebBackend::RemainingKeys() const {
+  return {script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end()};
+}
 
 bool WebBackend::DropScript() {
   const bool dropped = Scripted();

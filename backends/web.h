@@ -22,7 +22,7 @@ class WebBackend : public Backend {
   InputEvent NextKey(double timeout_s) override;
   double Now() override;
   void Tone() override;
-  std::string RemainingScript() const override;
+  std::vector<KeyEvent> RemainingKeys() const override;
   bool Scripted() const override { return next_ < script_.size(); }
   // Forgets the script's keys not yet read; true if there were any.
   bool DropScript();

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "backends/window_abi.h"
-#include "common/keyscript.h"
 #include "common/palette.h"
 
 namespace quavis {
@@ -31,6 +30,8 @@ class ModuleBackend final : public Backend {
         return InputEvent::Key({in.key.ch, in.key.modifier_only != 0});
       case kQuavisWindowEnd:
         return InputEvent::End(in.status);
+      case kQuavisWindowPoint:
+        return InputEvent::Point(in.x, in.y);
       default:
         return InputEvent::Timeout();
     }
@@ -39,12 +40,12 @@ class ModuleBackend final : public Backend {
   double Now() override { return api_->now(window_); }
   void Tone() override { api_->tone(window_); }
 
-  std::string RemainingScript() const override {
+  std::vector<KeyEvent> RemainingKeys() const override {
     std::vector<QuavisWindowKey> keys(api_->pending_keys(window_, nullptr, 0));
     keys.resize(api_->pending_keys(window_, keys.data(), keys.size()));
     std::vector<KeyEvent> events;
     for (const QuavisWindowKey& k : keys) events.push_back({k.ch, k.modifier_only != 0});
-    return EncodeKeyScript(events);
+    return events;
   }
 
   bool Scripted() const override { return false; }
@@ -85,7 +86,7 @@ const QuavisWindowApi* LoadModule(std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error) {
+std::unique_ptr<Backend> OpenWindow(const WindowOptions& options, std::string* error) {
   std::string why;
   const QuavisWindowApi* api = LoadModule(&why);
   if (api) {
@@ -93,9 +94,9 @@ std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* 
     for (const KeyEvent& k : options.initial_keys) {
       keys.push_back({k.ch, static_cast<uint8_t>(k.modifier_only)});
     }
-    const QuavisWindowOptions o{options.scale,         options.fullscreen ? 1 : 0,
-                                options.title.c_str(), kPalette.data(),
-                                keys.data(),           keys.size()};
+    const QuavisWindowOptions o{
+        Frame::kWidth,         Frame::kHeight,  options.scale, options.fullscreen ? 1 : 0,
+        options.title.c_str(), kPalette.data(), keys.data(),   keys.size()};
     char message[512] = "";
     if (QuavisWindow* window = api->open(&o, message, sizeof message)) {
       return std::make_unique<ModuleBackend>(api, window);

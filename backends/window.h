@@ -9,7 +9,7 @@
 
 namespace quavis {
 
-struct SdlOptions {
+struct WindowOptions {
   int scale = 2;
   bool fullscreen = false;
   std::string title;
@@ -26,6 +26,6 @@ inline constexpr const char* kWindowModule = "quavis-window.so";
 // call: a program that never opens a window loads no SDL. Returns nullptr
 // with the reason in error when the module is missing or no window can be
 // opened (no display). Closing the window ends the input (status 0).
-std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* error);
+std::unique_ptr<Backend> OpenWindow(const WindowOptions& options, std::string* error);
 
 }  // namespace quavis

@@ -9,7 +9,7 @@
 extern "C" {
 
 // The version of this boundary; a module of another version is refused.
-#define QUAVIS_WINDOW_ABI 1
+#define QUAVIS_WINDOW_ABI 3
 // The function the module exports, returning its table.
 #define QUAVIS_WINDOW_ENTRY "quavis_window_api"
 
@@ -19,6 +19,7 @@ struct QuavisWindowKey {
 };
 
 struct QuavisWindowOptions {
+  int width, height;  // the screen's pixels
   int scale;
   int fullscreen;
   const char* title;
@@ -27,12 +28,18 @@ struct QuavisWindowOptions {
   size_t initial_key_count;
 };
 
-enum QuavisWindowInputKind { kQuavisWindowKey = 0, kQuavisWindowTimeout = 1, kQuavisWindowEnd = 2 };
+enum QuavisWindowInputKind {
+  kQuavisWindowKey = 0,
+  kQuavisWindowTimeout = 1,
+  kQuavisWindowEnd = 2,
+  kQuavisWindowPoint = 3,  // a click or tap on the screen
+};
 
 struct QuavisWindowInput {
   int kind;  // a QuavisWindowInputKind
   QuavisWindowKey key;
   int status;  // at the end: the exit status the window asks for
+  int x, y;    // a point: the pixel of the screen
 };
 
 struct QuavisWindow;
@@ -43,7 +50,7 @@ struct QuavisWindowApi {
   // error_size bytes).
   QuavisWindow* (*open)(const QuavisWindowOptions* options, char* error, size_t error_size);
   void (*close)(QuavisWindow* window);
-  // 640 x 480 colour numbers 0-15, row by row.
+  // width x height colour numbers 0-15, row by row.
   void (*present)(QuavisWindow* window, const uint8_t* pixels);
   // The next input within timeout_s seconds (negative: no limit).
   QuavisWindowInput (*next_key)(QuavisWindow* window, double timeout_s);

@@ -21,9 +21,6 @@
 namespace quavis {
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
-
 constexpr int kToneRate = 44100;
 constexpr int kToneHz = 800;
 constexpr double kToneSeconds = 0.15;
@@ -55,18 +52,48 @@ bool SoundOutputMayExist() {
   return false;
 }
 
+// Whether the Wayland client library can look for a compositor at all: it
+// needs a socket handed over, an absolute socket path, or the runtime
+// directory. Without them it prints its complaint on stderr while SDL merely
+// probes it.
+bool WaylandReachable() {
+  const char* socket = SDL_getenv("WAYLAND_SOCKET");
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  const char* run = SDL_getenv("XDG_RUNTIME_DIR");
+  return (socket && *socket) || (display && display[0] == '/') || (run && run[0] == '/');
+}
+
+// The video drivers SDL would try, less Wayland where it cannot work, so
+// that no one else's message comes before ours. A driver the user named
+// stays as it is.
+void SkipUnreachableWayland() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((asked && *asked) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 using KeyEvent = QuavisWindowKey;
 using InputEvent = QuavisWindowInput;
 
-InputEvent Timeout() { return {kQuavisWindowTimeout, {}, 0}; }
-InputEvent End(int status) { return {kQuavisWindowEnd, {}, status}; }
-InputEvent Key(KeyEvent key) { return {kQuavisWindowKey, key, 0}; }
+InputEvent Timeout() { return {kQuavisWindowTimeout, {}, 0, 0, 0}; }
+InputEvent End(int status) { return {kQuavisWindowEnd, {}, status, 0, 0}; }
+InputEvent Key(KeyEvent key) { return {kQuavisWindowKey, key, 0, 0, 0}; }
+InputEvent Point(int x, int y) { return {kQuavisWindowPoint, {}, 0, x, y}; }
 
 class SdlWindow {
  public:
   explicit SdlWindow(const QuavisWindowOptions& options)
-      : pending_(options.initial_keys, options.initial_keys + options.initial_key_count),
+      : screen_w_(options.width),
+        screen_h_(options.height),
         start_(std::chrono::steady_clock::now()) {
+    for (size_t i = 0; i < options.initial_key_count; ++i) Push(options.initial_keys[i]);
     for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | options.palette[i];
   }
   SdlWindow(const SdlWindow&) = delete;
@@ -95,12 +122,13 @@ class SdlWindow {
     // Ctrl-C in the terminal should stop the program as usual.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A 640x480 picture scaled by whole steps needs no graphics driver:
+    // A picture this small scaled by whole steps needs no graphics driver:
     // drawn in software, the window opens in a fraction of the time and
     // memory. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
     // environment still choose otherwise.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SkipUnreachableWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window", error);
     video_started_ = true;
     // Without a display SDL falls back to drivers that show nothing; a window
@@ -116,21 +144,21 @@ class SdlWindow {
     int scale = std::max(1, options.scale);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      while (scale > 1 && (kScreenW * scale > usable.w || kScreenH * scale > usable.h)) --scale;
+      while (scale > 1 && (screen_w_ * scale > usable.w || screen_h_ * scale > usable.h)) --scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const std::string title = options.title && *options.title ? options.title : "quavis";
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenW * scale, kScreenH * scale, flags);
+                               screen_w_ * scale, screen_h_ * scale, flags);
     if (!window_) return Fail("cannot open a window", error);
-    SDL_SetWindowMinimumSize(window_, kScreenW / 2, kScreenH / 2);
+    SDL_SetWindowMinimumSize(window_, screen_w_ / 2, screen_h_ / 2);
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return Fail("cannot draw in the window", error);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenW, kScreenH);
+                                 screen_w_, screen_h_);
     if (!texture_) return Fail("cannot draw in the window", error);
     Clear();
     SDL_StartTextInput();
@@ -143,9 +171,9 @@ class SdlWindow {
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < kScreenH; ++y) {
+    for (int y = 0; y < screen_h_; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < kScreenW; ++x) row[x] = argb_[*src++ & 15];
+      for (int x = 0; x < screen_w_; ++x) row[x] = argb_[*src++ & 15];
     }
     SDL_UnlockTexture(texture_);
     has_frame_ = true;
@@ -171,9 +199,9 @@ class SdlWindow {
     }
     // A closed window ends the input before any key still queued.
     if (closed_) return End(0);
-    const KeyEvent ev = pending_.front();
+    const InputEvent ev = pending_.front();
     pending_.pop_front();
-    return Key(ev);
+    return ev;
   }
 
   double Now() {
@@ -196,8 +224,14 @@ class SdlWindow {
   }
 
   size_t PendingKeys(KeyEvent* out, size_t max) const {
-    for (size_t i = 0; i < pending_.size() && i < max; ++i) out[i] = pending_[i];
-    return pending_.size();
+    // A click not yet read stays with this program: it was on its screen.
+    size_t n = 0;
+    for (const InputEvent& ev : pending_) {
+      if (ev.kind != kQuavisWindowKey) continue;
+      if (n < max) out[n] = ev.key;
+      ++n;
+    }
+    return n;
   }
 
  private:
@@ -217,7 +251,7 @@ class SdlWindow {
   void Redraw() {
     int w, h;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    const ScreenRect fit = FitScreen(w, h);
+    const ScreenRect fit = FitScreen(w, h, screen_w_, screen_h_);
     const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -250,12 +284,16 @@ class SdlWindow {
         // a keystroke without one.
         for (const char* p = e.text.text; *p; ++p) {
           const auto b = static_cast<unsigned char>(*p);
-          if (b >= 32 && b < 127) pending_.push_back(KeyEvent{*p, false});
-          if (b >= 0xC0) pending_.push_back(KeyEvent{0, false});
+          if (b >= 32 && b < 127) Push(KeyEvent{*p, false});
+          if (b >= 0xC0) Push(KeyEvent{0, false});
         }
         break;
       case SDL_KEYDOWN:
         HandleKey(e.key);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // A touch screen's taps come as the left button too.
+        if (e.button.button == SDL_BUTTON_LEFT) HandleClick(e.button.x, e.button.y);
         break;
       default:
         break;
@@ -266,16 +304,16 @@ class SdlWindow {
     switch (key.keysym.sym) {
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
-        pending_.push_back(KeyEvent{'\r', false});
+        Push(KeyEvent{'\r', false});
         break;
       case SDLK_BACKSPACE:
-        pending_.push_back(KeyEvent{'\b', false});
+        Push(KeyEvent{'\b', false});
         break;
       case SDLK_ESCAPE:
-        pending_.push_back(KeyEvent{27, false});
+        Push(KeyEvent{27, false});
         break;
       case SDLK_TAB:
-        pending_.push_back(KeyEvent{'\t', false});
+        Push(KeyEvent{'\t', false});
         break;
       case SDLK_LSHIFT:
       case SDLK_RSHIFT:
@@ -289,13 +327,13 @@ class SdlWindow {
       case SDLK_CAPSLOCK:
       case SDLK_NUMLOCKCLEAR:
       case SDLK_SCROLLLOCK:
-        if (!key.repeat) pending_.push_back(KeyEvent{0, true});
+        if (!key.repeat) Push(KeyEvent{0, true});
         break;
       case SDLK_F11:
         if (!key.repeat) ToggleFullscreen();
         break;
       default:
-        if (const auto ev = KeyWithoutText(key.keysym)) pending_.push_back(*ev);
+        if (const auto ev = KeyWithoutText(key.keysym)) Push(*ev);
         break;
     }
   }
@@ -333,6 +371,22 @@ class SdlWindow {
         break;
     }
     return KeyEvent{0, false};
+  }
+
+  void Push(KeyEvent key) { pending_.push_back(Key(key)); }
+
+  // A click at a point of the window (in the window's units, which a high
+  // density display makes smaller than its pixels), as a pixel of the screen.
+  void HandleClick(int wx, int wy) {
+    int ww, wh, w, h;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    const ScreenRect fit = FitScreen(w, h, screen_w_, screen_h_);
+    const long px = static_cast<long>(wx) * w / ww - fit.x;
+    const long py = static_cast<long>(wy) * h / wh - fit.y;
+    if (px < 0 || py < 0 || px >= fit.w || py >= fit.h) return;
+    pending_.push_back(
+        Point(static_cast<int>(px * screen_w_ / fit.w), static_cast<int>(py * screen_h_ / fit.h)));
   }
 
   // Handles every event that has arrived.
@@ -385,7 +439,8 @@ class SdlWindow {
   bool needs_redraw_ = false;
   bool closed_ = false;
   std::array<uint32_t, 16> argb_{};
-  std::deque<KeyEvent> pending_;
+  const int screen_w_, screen_h_;
+  std::deque<InputEvent> pending_;
   std::chrono::steady_clock::time_point start_;
   Audio audio_ = Audio::kUnopened;
   SDL_AudioDeviceID audio_device_ = 0;

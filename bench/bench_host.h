@@ -3,7 +3,7 @@
 // The host a benchmark's console runs in: the command line's, with a home.
 #include <filesystem>
 
-#include "common/exec_host.h"
+#include "runner/exec_host.h"
 
 namespace quavis {
 

@@ -12,7 +12,7 @@
 #include "common/console.h"
 #include "common/numform.h"
 #include "common/palette.h"
-#include "common/png.h"
+#include "image/png.h"
 #include "viewer/shell/shell.h"
 
 namespace quavis {

@@ -21,7 +21,7 @@
 
 #include "bench/catalog_main.h"
 #include "bench/scratch_dir.h"
-#include "entry/import.h"
+#include "import/import.h"
 
 namespace quavis {
 namespace {

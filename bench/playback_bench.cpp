@@ -29,7 +29,7 @@
 #include "common/dospath.h"
 #include "common/eventfile.h"
 #include "common/month_table.h"
-#include "entry/import.h"
+#include "import/import.h"
 #include "viewer/events/playback.h"
 #include "viewer/shell/shell.h"
 

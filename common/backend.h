@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/frame.h"
 
@@ -16,19 +18,22 @@ struct KeyEvent {
   bool modifier_only = false;
 };
 
-// What a wait for a key brings: a key, the end of the time given, or the end
-// of all input (the window was closed, the terminal hung up, the script ran
-// out). At the end the backend names the exit status; the console ends the
-// program.
+// What a wait for a key brings: a key, a tap or click on the screen, the end
+// of the time given, or the end of all input (the window was closed, the
+// terminal hung up, the script ran out). At the end the backend names the
+// exit status; the console ends the program. A tap is a pixel of the
+// 640x480 screen; the console types the label under it, if any.
 struct InputEvent {
-  enum class Kind { kKey, kTimeout, kEnd };
+  enum class Kind { kKey, kTimeout, kEnd, kPoint };
   Kind kind = Kind::kTimeout;
   KeyEvent key;
-  int status = 0;  // kEnd only
+  int status = 0;    // kEnd only
+  int x = 0, y = 0;  // kPoint only
 
   static InputEvent Key(KeyEvent key) { return {Kind::kKey, key, 0}; }
   static InputEvent Timeout() { return {}; }
   static InputEvent End(int status) { return {Kind::kEnd, {}, status}; }
+  static InputEvent Point(int x, int y) { return {Kind::kPoint, {}, 0, x, y}; }
 };
 
 // What a display/keyboard/clock/speaker must provide. The console calls it
@@ -49,9 +54,9 @@ class Backend {
   // One short tone.
   virtual void Tone() = 0;
 
-  // The key events not yet delivered, in key-script notation, so that the
-  // program started next can take them on. Empty for live input.
-  virtual std::string RemainingScript() const = 0;
+  // The key events not yet delivered, so that the program started next can
+  // take them on. Empty for live input.
+  virtual std::vector<KeyEvent> RemainingKeys() const = 0;
 
   // True when keys come from a script rather than a person: the console
   // then does not look for keys typed during long drawing.
@@ -59,6 +64,10 @@ class Backend {
 
   // How far a long run of drawing has got, 0 to 1; a backend may show it.
   virtual void Progress(double /*done*/) {}
+
+  // An error the program tells the user, as one line without a line end. A
+  // backend whose screen no one sees passes it on.
+  virtual void ErrorMessage(std::string_view /*line*/) {}
 
   // The program is over (it ends, or hands over to the other one): completes
   // what the backend writes, such as a recording. False with the reason when

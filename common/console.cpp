@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/font.h"
 #include "common/numform.h"
+#include "common/screen_labels.h"
 
 namespace quavis {
 
@@ -27,12 +29,20 @@ constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
 
 }  // namespace
 
+void RowCells::Put(int column, std::string_view text, int colour) {
+  const size_t at = static_cast<size_t>(column - 1);
+  std::memcpy(chars.data() + at, text.data(), text.size());
+  std::memset(colours.data() + at, colour & 15, text.size());
+  for (size_t c = at; c < at + text.size(); ++c) written[c / 64] |= uint64_t{1} << (c % 64);
+}
+
 Console::Console(Backend& backend, Host& host) : backend_(backend), host_(host) {
   cells_.fill(' ');
   cell_colours_.fill(0);
 }
 
 void Console::ClearScreen() {
+  WriteDeferred();
   pending_.fill({});
   pending_rows_ = 0;
   Pixels().Clear();
@@ -44,6 +54,7 @@ void Console::ClearScreen() {
 }
 
 void Console::ClearViewPort() {
+  WriteDeferred();
   Pixels(view_).FillRect(view_, 0);
   // A cell whose centre was cleared no longer shows its character.
   for (int r = 0; r < kRows; ++r) {
@@ -69,6 +80,7 @@ void Console::LocateCursor(int column) {
 void Console::PutChar(char ch) { PutText(std::string_view(&ch, 1)); }
 
 void Console::PutText(std::string_view text) {
+  WriteDeferred();
   line_end_row_ = 0;
   while (!text.empty()) {
     if (cursor_col_ > kColumns) NewLine();
@@ -123,16 +135,22 @@ void Console::DrawPendingText(const ViewPort& area) const {
 }
 
 Framebuffer& Console::Pixels(const ViewPort& area) {
+  if (deferred_ && area.y1 < deferred_row_ * kCellHeight &&
+      area.y2 >= (deferred_row_ - 1) * kCellHeight) {
+    WriteDeferred();
+  }
   DrawPendingText(area);
   return fb_;
 }
 
 const Framebuffer& Console::Pixels() const {
+  WriteDeferred();
   DrawPendingText({0, 0, kWidth - 1, kHeight - 1});
   return fb_;
 }
 
 void Console::ScrollText() {
+  WriteDeferred();
   const size_t row_bytes = static_cast<size_t>(kWidth) * kCellHeight;
   // Glyphs not yet drawn move up with their cells.
   uint8_t* px = fb_.data();
@@ -172,6 +190,30 @@ void Console::PrintNumber(float value) {
   PrintText(std::string_view(form, FormatNumber(value, form)), true);
 }
 
+void Console::WriteRow(int row, const RowCells& cells) {
+  WriteDeferred();
+  const size_t first = static_cast<size_t>(row - 1) * kColumns;
+  for (size_t w = 0; w < 2; ++w) {
+    for (uint64_t bits = cells.written[w]; bits != 0; bits &= bits - 1) {
+      const size_t c = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      cells_[first + c] = cells.chars[c];
+      cell_colours_[first + c] = cells.colours[c];
+    }
+    pending_[row - 1][w] |= cells.written[w];
+  }
+  if (cells.written[0] | cells.written[1]) pending_rows_ |= uint32_t{1} << (row - 1);
+}
+
+void Console::Defer(int row, DeferredRow* text) {
+  WriteDeferred();
+  deferred_ = text;
+  deferred_row_ = row;
+}
+
+void Console::WriteDeferred() const {
+  if (DeferredRow* text = std::exchange(deferred_, nullptr)) text->Write();
+}
+
 void Console::EraseToCursor() {
   // Column 81 stands just past a full row: all 80 cells go.
   const int row = cursor_row_, c = cursor_col_;
@@ -207,16 +249,16 @@ bool Console::SetWorldWindow(float x1, float y1, float x2, float y2) {
   return true;
 }
 
-PixelPoint Console::ToPixel(Point p) const {
+PixelPoint PixelMap::operator()(Point p) const {
   double x, y;
-  if (has_window_) {
-    x = view_.x1 + (static_cast<double>(p.x) - window_.x1) * (view_.x2 - view_.x1) /
-                       (static_cast<double>(window_.x2) - window_.x1);
-    y = view_.y2 - (static_cast<double>(p.y) - window_.y1) * (view_.y2 - view_.y1) /
-                       (static_cast<double>(window_.y2) - window_.y1);
+  if (has_window) {
+    x = view.x1 +
+        (static_cast<double>(p.x) - x1) * (view.x2 - view.x1) / (static_cast<double>(x2) - x1);
+    y = view.y2 -
+        (static_cast<double>(p.y) - y1) * (view.y2 - view.y1) / (static_cast<double>(y2) - y1);
   } else {
-    x = view_.x1 + static_cast<double>(p.x);
-    y = view_.y1 + static_cast<double>(p.y);
+    x = view.x1 + static_cast<double>(p.x);
+    y = view.y1 + static_cast<double>(p.y);
   }
   constexpr double kLimit = 1e9;
   return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
@@ -261,13 +303,24 @@ void Console::FloodFill(Point p, int paint, int border) {
 
 Console::CircleResult Console::DrawCircle(Point p, float radius, int colour) {
   if (radius < 0) return CircleResult::kNegativeRadius;
+  const std::optional<long> pixels = CirclePixels(radius);
+  if (!pixels) return CircleResult::kOverflow;
+  DrawCircleAt(ToPixel(p), *pixels, colour);
+  return CircleResult::kDrawn;
+}
+
+std::optional<long> Console::CirclePixels(float radius) const {
+  if (radius < 0) return std::nullopt;
   double scale = 1;
   if (has_window_) scale = (view_.x2 - view_.x1) / (static_cast<double>(window_.x2) - window_.x1);
   const double pixels = std::round(static_cast<double>(radius) * scale);
-  if (pixels > 32767) return CircleResult::kOverflow;
-  const PixelPoint c = ToPixel(p);
-  Pixels(view_).Circle(view_, c.x, c.y, static_cast<long>(pixels), colour & 15);
-  return CircleResult::kDrawn;
+  if (pixels > 32767) return std::nullopt;
+  return static_cast<long>(pixels);
+}
+
+void Console::DrawCircleAt(PixelPoint centre, long pixels, int colour) {
+  Pixels(view_).CircleAt(view_, static_cast<long>(centre.x), static_cast<long>(centre.y), pixels,
+                         colour & 15);
 }
 
 void Console::Queue(char c) {
@@ -300,14 +353,38 @@ KeyEvent Console::WaitKey() {
     const InputEvent ev = backend_.NextKey(-1);
     if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
     if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only) return ev.key;
+    if (ev.kind == InputEvent::Kind::kPoint) {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      if (keys.empty()) continue;
+      for (size_t i = 1; i < keys.size(); ++i) Queue(keys[i]);
+      return {keys[0], false};
+    }
   }
 }
 
-void Console::Keep(const InputEvent& ev) {
-  if (ev.kind == InputEvent::Kind::kEnd) EndOfInput(ev.status);
-  if (ev.kind == InputEvent::Kind::kKey && !ev.key.modifier_only && ev.key.ch != 0) {
-    Queue(ev.key.ch);
+bool Console::Keep(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::kEnd:
+      EndOfInput(ev.status);
+    case InputEvent::Kind::kKey:
+      if (!ev.key.modifier_only && ev.key.ch != 0) Queue(ev.key.ch);
+      return true;
+    case InputEvent::Kind::kPoint: {
+      const std::string keys = LabelKeys(ev.x, ev.y);
+      for (const char c : keys) Queue(c);
+      return !keys.empty();
+    }
+    case InputEvent::Kind::kTimeout:
+      break;
   }
+  return false;
+}
+
+std::string Console::LabelKeys(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {};
+  std::string keys = LabelAt(RowText(y / kCellHeight + 1), x / kCellWidth + 1);
+  if (!keys.empty() && reading_line_) keys += '\r';
+  return keys;
 }
 
 void Console::EndOfInput(int status) { throw ProgramEnd{status}; }
@@ -322,7 +399,9 @@ std::string Console::ReadEditedLine() {
   std::string line;
   line_row_ = cursor_row_;
   for (;;) {
+    reading_line_ = true;
     const char c = WaitKey().ch;
+    reading_line_ = false;
     if (c == '\r' || c == '\n') {
       line_end_row_ = cursor_row_;
       line_end_col_ = cursor_col_;
@@ -363,7 +442,8 @@ float Console::InputNumber(std::string_view prompt) {
 void Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
-    Keep(backend_.NextKey(-1));
+    while (!Keep(backend_.NextKey(-1))) {
+    }
     TakeTypedKeys();
     return;
   }
@@ -371,9 +451,7 @@ void Console::Pause(double seconds) {
   for (;;) {
     const double left = deadline - backend_.Now();
     if (left <= 0) return;
-    const InputEvent ev = backend_.NextKey(left);
-    if (ev.kind != InputEvent::Kind::kTimeout) {
-      Keep(ev);
+    if (Keep(backend_.NextKey(left))) {
       TakeTypedKeys();
       return;
     }
@@ -421,14 +499,17 @@ void Console::Tick() {
 }
 
 char Console::CellChar(int row, int column) const {
+  WriteDeferred();
   return cells_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
 }
 
 int Console::CellColour(int row, int column) const {
+  WriteDeferred();
   return cell_colours_[static_cast<size_t>(row - 1) * kColumns + (column - 1)];
 }
 
 std::string Console::RowText(int row) const {
+  WriteDeferred();
   return std::string(cells_.begin() + (row - 1) * kColumns, cells_.begin() + row * kColumns);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,26 @@
 #include "common/raster.h"
 
 namespace quavis {
+
+// The cells of one text row, written at once: a column (0-based) whose bit
+// is set in `written` gets its character and colour.
+struct RowCells {
+  std::array<char, Frame::kColumns> chars{};
+  std::array<uint8_t, Frame::kColumns> colours{};
+  std::array<uint64_t, 2> written{};
+  // Text at a 1-based column; it must end by the last column.
+  void Put(int column, std::string_view text, int colour);
+};
+
+// World point to pixel for a view port and, if set, a world window; a value
+// so that other threads can map points the way the console does.
+struct PixelMap {
+  ViewPort view;
+  float x1, y1, x2, y2;  // the world window, x1 < x2, y1 < y2
+  bool has_window;
+  PixelPoint operator()(Point p) const;
+  bool operator==(const PixelMap&) const = default;
+};
 
 // Thrown to end a program; main writes the requested outputs and exits.
 struct ProgramEnd {
@@ -52,6 +73,27 @@ class Console {
   int CursorRow() const { return cursor_row_; }
   void PrintText(std::string_view text, bool newline);
   void PrintNumber(float value);
+  // The written cells of a row, as printing each run of them would set
+  // them; the cursor does not move.
+  void WriteRow(int row, const RowCells& cells);
+
+  // Text a caller holds back for one row: its Write puts it on the screen
+  // (WriteRow), and the console calls it before anything sees or changes
+  // the text or that row's pixels, then forgets it.
+  class DeferredRow {
+   public:
+    virtual void Write() = 0;
+
+   protected:
+    ~DeferredRow() = default;
+  };
+  // Holds back `text` for `row`; what was held back before is written first.
+  void Defer(int row, DeferredRow* text);
+  // Off, callers print at once what they would hold back (tests compare both).
+  void set_hold_back_text(bool on) { hold_back_text_ = on; }
+  bool holds_back_text() const { return hold_back_text_; }
+  // Writes what is held back now.
+  void WriteDeferred() const;
   // Blanks the cursor's row from column 1 up to the cursor; right after a
   // typed reply that wrapped, the rows it began on go too.
   void EraseToCursor();
@@ -75,6 +117,11 @@ class Console {
   enum class CircleResult { kDrawn, kNegativeRadius, kOverflow };
   // Radius in world x units; pixel radius equal on both axes.
   CircleResult DrawCircle(Point p, float radius, int colour);
+  // The pixel radius DrawCircle gives a radius, or nothing where it draws
+  // nothing; with ToPixel, many circles of a few radii draw with one
+  // conversion each (DrawCircleAt).
+  std::optional<long> CirclePixels(float radius) const;
+  void DrawCircleAt(PixelPoint centre, long pixels, int colour);
 
   // --- input ---
   std::string ReadKeys(int n);
@@ -86,6 +133,9 @@ class Console {
   // A typed character stays unread.
   void Pause(double seconds);
   void Beep();
+  // Passes an error message the screen shows to the backend (a headless run
+  // writes it to stderr).
+  void TellError(std::string_view line) { backend_.ErrorMessage(line); }
 
   // --- programs ---
   // Replaces this program with the one a C:\QUAVIS\ name stands for.
@@ -115,7 +165,10 @@ class Console {
   int beeps() const { return beeps_; }
 
   // World point to pixel in the current window and view port.
-  PixelPoint ToPixel(Point p) const;
+  PixelPoint ToPixel(Point p) const { return pixel_map()(p); }
+  PixelMap pixel_map() const {
+    return {view_, window_.x1, window_.y1, window_.x2, window_.y2, has_window_};
+  }
   const ViewPort& view_port() const { return view_; }
   struct Window {
     float x1, y1, x2, y2;  // x1 < x2, y1 < y2
@@ -151,8 +204,12 @@ class Console {
   // Moves what a person has typed meanwhile into the type-ahead.
   void TakeTypedKeys();
   // Queues a key that arrived during a pause or drawing; ends the program
-  // when the input has ended.
-  void Keep(const InputEvent& event);
+  // when the input has ended. False for what is not a key: a tap beside
+  // every label, the end of a wait.
+  bool Keep(const InputEvent& event);
+  // The keys of the label at a pixel of the screen (Enter after them in an
+  // edited line, where a label is the whole reply); empty where there is none.
+  std::string LabelKeys(int x, int y) const;
   [[noreturn]] void EndOfInput(int status);
 
   Backend& backend_;
@@ -162,6 +219,9 @@ class Console {
   mutable Framebuffer fb_;
   mutable std::array<std::array<uint64_t, 2>, kRows> pending_{};  // a bit a column
   mutable uint32_t pending_rows_ = 0;                             // a bit a row
+  mutable DeferredRow* deferred_ = nullptr;
+  int deferred_row_ = 0;
+  bool hold_back_text_ = true;
   std::array<char, kRows * kColumns> cells_{};
   std::array<uint8_t, kRows * kColumns> cell_colours_{};
   int text_colour_ = 7;
@@ -175,6 +235,7 @@ class Console {
   // echo (row 0: the cursor has moved on since).
   int line_row_ = 0;
   int line_end_row_ = 0, line_end_col_ = 0;
+  bool reading_line_ = false;
   static constexpr size_t kTypeAhead = 15;
   std::deque<char> typed_;
   bool overflow_beeped_ = false;

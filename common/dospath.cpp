@@ -30,12 +30,25 @@ std::filesystem::path DefaultHome(const char* argv0) {
 #endif
 }
 
-std::filesystem::path ResolveDosPath(const std::filesystem::path& home, std::string_view name) {
-  static constexpr std::string_view kPrefix = "c:\\quavis\\";
-  if (name.size() < kPrefix.size()) return std::filesystem::path(name);
+namespace {
+constexpr std::string_view kPrefix = "c:\\quavis\\";
+
+bool UnderInstallation(std::string_view name) {
+  if (name.size() < kPrefix.size()) return false;
   std::string head = Lower(std::string(name.substr(0, kPrefix.size())));
   std::replace(head.begin(), head.end(), '/', '\\');
-  if (head != kPrefix) return std::filesystem::path(name);
+  return head == kPrefix;
+}
+}  // namespace
+
+bool IsForeignDrivePath(std::string_view name) {
+  const bool drive =
+      name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+  return drive && !UnderInstallation(name);
+}
+
+std::filesystem::path ResolveDosPath(const std::filesystem::path& home, std::string_view name) {
+  if (!UnderInstallation(name)) return std::filesystem::path(name);
 
   std::string rest(name.substr(kPrefix.size()));
   std::replace(rest.begin(), rest.end(), '\\', '/');

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/eventfile.h"
+#include "common/file_lock.h"
 #include "common/numform.h"
 
 namespace quavis {
@@ -22,6 +23,11 @@ constexpr size_t kBlock = 1 << 16;
 
 // What a reader skips between records.
 bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// What ends a number item in the file. A record's last number that runs
+// into the end of the file (or a Ctrl-Z) may have been cut inside: every
+// record written ends in a blank and CR LF.
+bool EndsNumber(char c) { return IsBlank(c) || c == ','; }
 
 // A text item that the reader would not give back as written, or that
 // would change how it reads the items after it.
@@ -114,7 +120,7 @@ std::string FileErrorText(int errno_value) {
 }
 
 std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
-                                             Sync sync) {
+                                             Sync sync, std::function<void()> waiting) {
   // A size limit must fail the write (EFBIG), not end the process halfway
   // through a record. The programs set this at start; this is for callers
   // that do not start through RunMain.
@@ -135,14 +141,18 @@ std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, 
     return std::nullopt;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  EventWriter writer(fd, path, sync);
-  writer.size_ = st.st_size;
-  if (!writer.FindReadableEnd(error)) return std::nullopt;
+  EventWriter writer(fd, path, sync, std::move(waiting));
+  {
+    const FileLock between_writes = FileLock::Shared(fd, writer.waiting_);
+    writer.size_ = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    if (!writer.FindReadableEnd(0, error)) return std::nullopt;
+  }
   return writer;
 }
 
-EventWriter::EventWriter(int fd, std::filesystem::path path, Sync sync)
-    : fd_(fd), path_(std::move(path)), sync_(sync) {}
+EventWriter::EventWriter(int fd, std::filesystem::path path, Sync sync,
+                         std::function<void()> waiting)
+    : fd_(fd), path_(std::move(path)), sync_(sync), waiting_(std::move(waiting)) {}
 
 // Closing a writer that holds no file does nothing, so the move is the assignment.
 EventWriter::EventWriter(EventWriter&& other) noexcept { *this = std::move(other); }
@@ -157,7 +167,9 @@ EventWriter& EventWriter::operator=(EventWriter&& other) noexcept {
     end_ = other.end_;
     mend_ = std::move(other.mend_);
     unreadable_tail_ = other.unreadable_tail_;
-    tail_set_aside_ = other.tail_set_aside_;
+    tail_kept_ = other.tail_kept_;
+    set_aside_ = other.set_aside_;
+    waiting_ = std::move(other.waiting_);
     records_ = other.records_;
     buffered_ = other.buffered_;
     pending_ = std::move(other.pending_);
@@ -175,27 +187,39 @@ std::filesystem::path EventWriter::side_file() const {
 
 // Reads the file as the viewer does to find where its last whole record
 // ends, and decides what the first write must do there.
-bool EventWriter::FindReadableEnd(std::string* error) {
+bool EventWriter::FindReadableEnd(off_t from, std::string* error) {
   end_ = size_;
   mend_.clear();
-  unreadable_tail_ = tail_set_aside_ = false;
+  unreadable_tail_ = tail_kept_ = false;
   if (size_ == 0) return true;
-  auto reader = EventReader::Open(path_, error);
-  if (!reader) return false;
-  off_t last = 0;
-  EventRecord record;
-  while (reader->Next(record) == ReadResult::kRecord) last = static_cast<off_t>(reader->offset());
-  reader.reset();
+  const auto fail = [&] {
+    if (error) *error = FileErrorText(errno ? errno : EIO);
+    return false;
+  };
+  off_t last = from, start = from;
+  {
+    EventReader reader = EventReader::OfRange(fd_, from, size_);
+    EventRecord record;
+    while (reader.Next(record) == ReadResult::kRecord) {
+      start = last;
+      last = static_cast<off_t>(reader.offset());
+    }
+  }
+  if (last > from) {
+    char after = 0;
+    if (!ReadAt(fd_, last - 1, &after, 1)) return fail();
+    if (!EndsNumber(after)) {
+      unreadable_tail_ = true;
+      last = start;
+    }
+  }
 
   // What follows the last record: blanks, Ctrl-Z, or bytes no reader reaches.
   off_t first_z = -1;
   char chunk[4096];
-  for (off_t at = last; at < size_;) {
+  for (off_t at = last; at < size_ && !unreadable_tail_;) {
     const size_t n = static_cast<size_t>(std::min<off_t>(sizeof chunk, size_ - at));
-    if (!ReadAt(fd_, at, chunk, n)) {
-      if (error) *error = FileErrorText(errno ? errno : EIO);
-      return false;
-    }
+    if (!ReadAt(fd_, at, chunk, n)) return fail();
     for (size_t i = 0; i < n && !unreadable_tail_; ++i) {
       if (chunk[i] == kCtrlZ) {
         if (first_z < 0) first_z = at + static_cast<off_t>(i);
@@ -203,7 +227,6 @@ bool EventWriter::FindReadableEnd(std::string* error) {
         unreadable_tail_ = true;
       }
     }
-    if (unreadable_tail_) break;
     at += static_cast<off_t>(n);
   }
   if (unreadable_tail_) {
@@ -213,10 +236,7 @@ bool EventWriter::FindReadableEnd(std::string* error) {
   }
   if (end_ == 0) return true;
   char before = 0;
-  if (!ReadAt(fd_, end_ - 1, &before, 1)) {
-    if (error) *error = FileErrorText(errno ? errno : EIO);
-    return false;
-  }
+  if (!ReadAt(fd_, end_ - 1, &before, 1)) return fail();
   if (before != '\n') mend_ = before == '\r' ? "\n" : "\r\n";
   return true;
 }
@@ -236,7 +256,7 @@ bool EventWriter::SetTailAside(std::string* error) {
   if (old_size >= size_ - end_ &&
       SameBytes(fd_, end_, out, old_size - (size_ - end_), size_ - end_)) {
     ::close(out);
-    tail_set_aside_ = true;
+    tail_kept_ = set_aside_ = true;
     return true;
   }
   bool ok = old_size >= 0;
@@ -255,7 +275,7 @@ bool EventWriter::SetTailAside(std::string* error) {
     if (error) *error = FileErrorText(saved ? saved : EIO);
     return false;
   }
-  tail_set_aside_ = true;
+  tail_kept_ = set_aside_ = true;
   return true;
 }
 
@@ -289,19 +309,73 @@ bool EventWriter::FollowOtherWriters(std::string* error) {
     return false;
   }
   if (st.st_size == size_) return true;
+  // Writers take turns, so what others added after a clean end is read from
+  // there: a month that several write at once is not read again whole for
+  // each block.
+  const bool appended = st.st_size > size_ && end_ == size_ && mend_.empty() && !unreadable_tail_;
+  const off_t from = appended ? size_ : 0;
   size_ = st.st_size;
-  return FindReadableEnd(error);
+  return FindReadableEnd(from, error);
 }
 
-bool EventWriter::Flush(std::string* error) {
-  if (pending_.empty()) return true;
-  bool ok = FollowOtherWriters(error);
-  ok = ok && (!unreadable_tail_ || tail_set_aside_ || SetTailAside(error));
-  if (ok) {
-    // The mend goes out with the records, so it is on disk exactly when they are.
-    ok = WriteAt(end_, mend_ + pending_, error);
+// An import replaces a month file whole, renaming a new file over it: the
+// records go on in the file the name holds now, never into the old one.
+bool EventWriter::FollowReplacement(FileLock& lock, std::string* error) {
+  for (;;) {
+    struct stat mine {
+    }, named{};
+    if (::fstat(fd_, &mine) != 0) {
+      if (error) *error = FileErrorText(errno);
+      return false;
+    }
+    if (::stat(path_.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
+        named.st_dev == mine.st_dev) {
+      return true;
+    }
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+      if (error) *error = FileErrorText(errno);
+      return false;
+    }
+    if (::fstat(fd, &named) != 0 || !S_ISREG(named.st_mode)) {
+      ::close(fd);
+      if (error) *error = "Path/File access error";
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lock.Release();
+    ::close(fd_);
+    fd_ = fd;
+    lock = FileLock::Exclusive(fd_, waiting_);
+    // Read the new file from its start.
+    size_ = end_ = 0;
+    mend_.clear();
+    unreadable_tail_ = false;
   }
-  if (ok) {
+}
+
+bool EventWriter::Flush(bool sync, std::string* error) {
+  if (pending_.empty()) {
+    if (!sync || ::fsync(fd_) == 0) return true;
+    if (error) *error = FileErrorText(errno);
+    return false;
+  }
+  FileLock lock = FileLock::Exclusive(fd_, waiting_);
+  bool ok = FollowReplacement(lock, error) && FollowOtherWriters(error);
+  ok = ok && (!unreadable_tail_ || tail_kept_ || SetTailAside(error));
+  const off_t old_end = end_, old_size = size_;
+  // The mend goes out with the records, so it is on disk exactly when they are.
+  bool written = ok && WriteAt(end_, mend_ + pending_, error);
+  ok = written && (!sync || ::fsync(fd_) == 0);
+  if (written && !ok) {
+    if (error) *error = FileErrorText(errno);
+    // Not known to be on disk: taken back, unless it replaced a tail.
+    if (sync_ == Sync::kEachRecord && old_end == old_size && ::ftruncate(fd_, old_end) == 0) {
+      size_ = old_end;
+      written = false;
+    }
+  }
+  if (written) {
     end_ += static_cast<off_t>(mend_.size() + pending_.size());
     mend_.clear();
     records_ += buffered_;
@@ -322,30 +396,16 @@ bool EventWriter::Write(const EventOut& event, std::string* error) {
   }
   pending_ += FormatEventRecord(event);
   ++buffered_;
-  if (sync_ == Sync::kOnClose) return pending_.size() < kBlock || Flush(error);
-  const off_t old_end = end_, old_size = size_;
-  const std::string old_mend = mend_;
-  if (!Flush(error)) return false;
-  if (::fsync(fd_) != 0) {
-    if (error) *error = FileErrorText(errno);
-    // Not known to be on disk: taken back, unless it replaced a tail.
-    if (old_end == old_size && ::ftruncate(fd_, old_end) == 0) {
-      end_ = size_ = old_end;
-      mend_ = old_mend;
-      --records_;
-    }
-    return false;
-  }
-  return true;
+  if (sync_ == Sync::kOnClose && pending_.size() < kBlock) return true;
+  return Flush(sync_ == Sync::kEachRecord, error);
 }
 
 bool EventWriter::Close(std::string* error) {
   if (fd_ < 0) return true;
-  bool ok = Flush(error);
-  if (::fsync(fd_) != 0 && ok) {
-    if (error) *error = FileErrorText(errno);
-    ok = false;
-  }
+  bool ok = Flush(true, error);
+  // After a block that failed, the blocks before it still reach the disk.
+  if (!ok) [[maybe_unused]]
+    const int synced = ::fsync(fd_);
   if (::close(fd_) != 0 && ok) {
     if (error) *error = FileErrorText(errno);
     ok = false;

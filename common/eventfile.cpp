@@ -12,6 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "common/decimal.h"
+#include "common/file_lock.h"
+
 namespace quavis {
 
 namespace {
@@ -22,8 +25,11 @@ bool IsNumberEnd(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number item's text as a decimal number; text that does not begin with
-// one reads as 0.
-float ParseNumber(const char* b, const char* e) {
+// one reads as 0. The plain decimals of data files take the short way.
+float ParseNumber(const char* b, const char* e, Decimal* decimal) {
+  const Decimal d = ScanDecimal(b, e);
+  if (decimal) *decimal = d;
+  if (d.valid) return DecimalValue(d);
   const char* p = b;
   bool negative = false;
   if (p != e && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -43,8 +49,14 @@ float ParseNumber(const char* b, const char* e) {
 
 }  // namespace
 
-EventReader::EventReader(int fd, std::size_t buffer_size)
-    : fd_(fd), buffer_(new char[buffer_size]), buffer_size_(buffer_size) {
+EventReader::EventReader(int fd, bool owned, off_t from, off_t to, std::size_t buffer_size)
+    : fd_(fd),
+      owned_(owned),
+      next_(from),
+      limit_(to),
+      buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
+      buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+      consumed_(static_cast<std::size_t>(from)) {
   begin_ = pos_ = end_ = buffer_.get();
 }
 
@@ -65,15 +77,27 @@ std::optional<EventReader> EventReader::Open(const std::filesystem::path& path, 
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return EventReader(fd, std::max<std::size_t>(buffer_size, 1));
+  {
+    // Writers hold the lock through each block: its length between them ends a whole one.
+    const FileLock between_writes = FileLock::Shared(fd);
+    if (::fstat(fd, &st) != 0) st.st_size = 0;
+  }
+  return EventReader(fd, true, 0, st.st_size, buffer_size);
+}
+
+EventReader EventReader::OfRange(int fd, off_t from, off_t to, std::size_t buffer_size) {
+  return EventReader(fd, false, from, to, buffer_size);
 }
 
 EventReader::EventReader(EventReader&& other) noexcept { *this = std::move(other); }
 
 EventReader& EventReader::operator=(EventReader&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    owned_ = other.owned_;
+    next_ = other.next_;
+    limit_ = other.limit_;
     buffer_ = std::move(other.buffer_);
     buffer_size_ = other.buffer_size_;
     begin_ = other.begin_;
@@ -88,16 +112,18 @@ EventReader& EventReader::operator=(EventReader&& other) noexcept {
 }
 
 EventReader::~EventReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owned_) ::close(fd_);
 }
 
 bool EventReader::Refill() {
   if (eof_) return false;
   consumed_ += static_cast<size_t>(end_ - begin_);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), buffer_size_);
-  } while (n < 0 && errno == EINTR);
+  const std::size_t want = static_cast<std::size_t>(
+      std::clamp<off_t>(limit_ - next_, 0, static_cast<off_t>(buffer_size_)));
+  ssize_t n = 0;
+  while (want > 0 && (n = ::pread(fd_, buffer_.get(), want, next_)) < 0 && errno == EINTR) {
+  }
+  if (n > 0) next_ += n;
   begin_ = pos_ = buffer_.get();
   end_ = begin_ + (n > 0 ? n : 0);
   if (n <= 0) {
@@ -129,13 +155,14 @@ void EventReader::EndItem() {
   }
 }
 
-bool EventReader::ReadNumberItem(float& value, bool* unknown) {
+bool EventReader::ReadNumberItem(float& value, bool* unknown, Decimal* decimal) {
   SkipSpaces();
   if (Peek() < 0) return false;
   const char* p = pos_;
   while (p != end_ && !IsNumberEnd(*p)) ++p;
   if (p != end_ || eof_) {
-    value = ParseNumber(pos_, pos_ + std::min<size_t>(static_cast<size_t>(p - pos_), kMaxText));
+    value = ParseNumber(pos_, pos_ + std::min<size_t>(static_cast<size_t>(p - pos_), kMaxText),
+                        decimal);
     if (unknown) *unknown = p - pos_ == 1 && *pos_ == '?';
     pos_ = p;
   } else {
@@ -145,7 +172,7 @@ bool EventReader::ReadNumberItem(float& value, bool* unknown) {
     for (int c; (c = Peek()) >= 0 && !IsNumberEnd(static_cast<char>(c)); ++pos_) {
       if (n < sizeof text) text[n++] = static_cast<char>(c);
     }
-    value = ParseNumber(text, text + n);
+    value = ParseNumber(text, text + n, decimal);
     if (unknown) *unknown = n == 1 && text[0] == '?';
   }
   EndItem();
@@ -181,7 +208,7 @@ bool EventReader::AtEnd() {
   return Peek() < 0;
 }
 
-bool EventReader::ReadNumber(float& value) { return ReadNumberItem(value, nullptr); }
+bool EventReader::ReadNumber(float& value) { return ReadNumberItem(value, nullptr, nullptr); }
 
 bool EventReader::ReadText(std::string_view& text) { return ReadTextItem(text_, text); }
 
@@ -189,8 +216,9 @@ ReadResult EventReader::Next(EventRecord& record) {
   if (AtEnd()) return ReadResult::kEnd;
   record = EventRecord{};
   if (!ReadTextItem(day_, record.day) || !ReadTextItem(time_, record.time) ||
-      !ReadNumberItem(record.magnitude, &record.magnitude_unknown) ||
-      !ReadNumberItem(record.longitude, nullptr) || !ReadNumberItem(record.latitude, nullptr)) {
+      !ReadNumberItem(record.magnitude, &record.magnitude_unknown, &record.magnitude_digits) ||
+      !ReadNumberItem(record.longitude, nullptr, &record.longitude_digits) ||
+      !ReadNumberItem(record.latitude, nullptr, &record.latitude_digits)) {
     return ReadResult::kCutShort;
   }
   return ReadResult::kRecord;

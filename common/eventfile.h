@@ -1,14 +1,21 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/decimal.h"
+
 namespace quavis {
+
+class FileLock;
 
 // One event as written: day and time are the texts as typed, the magnitude
 // may be unknown (written as "?" in the number's place).
@@ -29,7 +36,9 @@ std::string FormatEventRecord(const EventOut& event);
 // unreadable tail is kept in the side file NAME.bad), and the last old line
 // gets its CR LF. Each write is whole or undone, the mend included, so a
 // failed write (disk full, file size limit) leaves the file as it was and
-// the mend still owed.
+// the mend still owed. Each write holds the file's lock (FileLock) from
+// finding where the file ends through the synced write, so writers in other
+// processes take turns with it.
 class EventWriter {
  public:
   enum class Sync {
@@ -38,9 +47,12 @@ class EventWriter {
   };
 
   // Opens (creating) the file for appending. On failure, error holds the
-  // reason in the system's words ("Path not found", ...).
+  // reason in the system's words ("Path not found", ...). waiting is called
+  // once whenever the open or a write has waited FileLock::kNoticeAfter for
+  // another writer of the file; the wait goes on after it.
   static std::optional<EventWriter> Open(const std::filesystem::path& path, std::string* error,
-                                         Sync sync = Sync::kEachRecord);
+                                         Sync sync = Sync::kEachRecord,
+                                         std::function<void()> waiting = {});
 
   EventWriter(EventWriter&& other) noexcept;
   EventWriter& operator=(EventWriter&& other) noexcept;
@@ -54,21 +66,24 @@ class EventWriter {
   bool Close(std::string* error);
   // Records on disk so far.
   long records() const { return records_; }
-  // The file ended in bytes no reader reaches; they go to side_file()
-  // before the first new record.
+  // The file ended in bytes no reader reaches (a last record cut short, even
+  // inside its last number); they go to side_file() before the first new record.
   bool ends_unreadable() const { return unreadable_tail_; }
-  // That end is in side_file(), whether or not a record followed it.
-  bool tail_set_aside() const { return tail_set_aside_; }
+  // An unreadable end went to side_file(), whether or not a record followed it.
+  bool tail_set_aside() const { return set_aside_; }
   std::filesystem::path side_file() const;
 
  private:
-  EventWriter(int fd, std::filesystem::path path, Sync sync);
-  bool FindReadableEnd(std::string* error);
+  EventWriter(int fd, std::filesystem::path path, Sync sync, std::function<void()> waiting);
+  // Reads from from, a point all before which is whole records.
+  bool FindReadableEnd(off_t from, std::string* error);
   // Another program may have written to the file since: go by where it ends now.
   bool FollowOtherWriters(std::string* error);
+  bool FollowReplacement(FileLock& lock, std::string* error);
   bool SetTailAside(std::string* error);
   bool WriteAt(off_t at, std::string_view bytes, std::string* error);
-  bool Flush(std::string* error);
+  // Writes what is pending under the lock; sync: and syncs it there.
+  bool Flush(bool sync, std::string* error);
 
   int fd_ = -1;
   std::filesystem::path path_;
@@ -77,7 +92,9 @@ class EventWriter {
   off_t end_ = 0;     // where the next bytes go
   std::string mend_;  // the line end owed to the last old record
   bool unreadable_tail_ = false;
-  bool tail_set_aside_ = false;
+  bool tail_kept_ = false;  // this end is in the side file
+  bool set_aside_ = false;
+  std::function<void()> waiting_;
   long records_ = 0;
   long buffered_ = 0;
   std::string pending_;
@@ -101,6 +118,8 @@ struct EventRecord {
   float longitude = 0;
   float latitude = 0;
   bool magnitude_unknown = false;  // the magnitude field held "?"
+  // The numbers' digits as read, where they were plain decimals.
+  Decimal magnitude_digits, longitude_digits, latitude_digits;
 };
 
 // Reads an event file (or any file of comma-separated items, such as the
@@ -114,13 +133,18 @@ struct EventRecord {
 //  - after an item, spaces, then one comma or one line end, are consumed;
 //  - Ctrl-Z ends the file.
 // Empty lines between records are skipped. Only regular files are read: a
-// FIFO or a device would block or never end ("Not a file").
+// FIFO or a device would block or never end ("Not a file"). The file is read
+// as far as it reached when opened, once no writer was in the middle of a
+// write, so a block being written is never taken for a record cut short.
 class EventReader {
  public:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   static std::optional<EventReader> Open(const std::filesystem::path& path, std::string* error,
                                          std::size_t buffer_size = kBufferSize);
+  // The bytes from to to of a file the caller holds open (and locked), read
+  // without a lock; the file stays the caller's.
+  static EventReader OfRange(int fd, off_t from, off_t to, std::size_t buffer_size = kBufferSize);
 
   EventReader(EventReader&& other) noexcept;
   EventReader& operator=(EventReader&& other) noexcept;
@@ -144,7 +168,7 @@ class EventReader {
  private:
   static constexpr std::size_t kMaxText = 255;
 
-  EventReader(int fd, std::size_t buffer_size);
+  EventReader(int fd, bool owned, off_t from, off_t to, std::size_t buffer_size);
   // Peek: the next byte, or -1 at the end of the file (Ctrl-Z included).
   int Peek() {
     if (pos_ == end_ && !Refill()) return -1;
@@ -153,10 +177,13 @@ class EventReader {
   bool Refill();
   void SkipSpaces();
   void EndItem();
-  bool ReadNumberItem(float& value, bool* unknown);
+  bool ReadNumberItem(float& value, bool* unknown, Decimal* decimal);
   bool ReadTextItem(std::array<char, kMaxText + 1>& store, std::string_view& text);
 
   int fd_ = -1;
+  bool owned_ = true;
+  off_t next_ = 0;   // where the next read starts
+  off_t limit_ = 0;  // where reading stops
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_size_ = kBufferSize;
   const char* begin_ = nullptr;

@@ -11,11 +11,7 @@
 
 namespace quavis {
 
-namespace {
-
-// Lays out the form of a value of `digits` (n of them, no trailing zero),
-// whose first digit has the exponent first_exp.
-size_t Layout(bool negative, const char* digits, int n, int first_exp, char* out) {
+size_t LayoutNumber(bool negative, const char* digits, int n, int first_exp, char* out) {
   char* p = out;
   *p++ = negative ? '-' : ' ';
   const int e = first_exp - (n - 1);  // value = digits * 10^e
@@ -46,6 +42,8 @@ size_t Layout(bool negative, const char* digits, int n, int first_exp, char* out
   *p++ = ' ';
   return static_cast<size_t>(p - out);
 }
+
+namespace {
 
 // Zero, infinities and NaN; 0 for any other value.
 size_t FormatSpecial(float value, char* out) {
@@ -104,7 +102,7 @@ size_t FormatDirect(bool negative, uint32_t m, int shift, int binary_exponent, c
   }
   int n = 7;
   while (n > 1 && digits[n - 1] == '0') --n;
-  return Layout(negative, digits, n, first_exp, out);
+  return LayoutNumber(negative, digits, n, first_exp, out);
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ size_t FormatNumberByConversion(float value, char* out) {
   }
   const int first_exp = std::atoi(p + 1);
   while (n > 1 && digits[n - 1] == '0') --n;
-  return Layout(value < 0, digits, n, first_exp, out);
+  return LayoutNumber(value < 0, digits, n, first_exp, out);
 }
 
 size_t FormatNumber(float value, char* out) {

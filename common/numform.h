@@ -21,6 +21,10 @@ size_t FormatNumber(float value, char* out);
 // for the rest; the exhaustive check compares the two.
 size_t FormatNumberByConversion(float value, char* out);
 
+// The form of a value given as its significant digits (n of them, no
+// trailing zero, at most seven) whose first digit has the exponent first_exp.
+size_t LayoutNumber(bool negative, const char* digits, int n, int first_exp, char* out);
+
 // A typed reply that is one decimal number (sign, digits, point, exponent),
 // spaces around it allowed; an empty reply is 0. Nothing for any other reply.
 std::optional<float> ParseNumberReply(std::string_view reply);

@@ -158,7 +158,11 @@ void Framebuffer::Circle(const ViewPort& clip, double cx, double cy, long radius
   // Centres far off screen would overflow int arithmetic; their circle
   // cannot reach the screen unless the radius is as large.
   if (std::fabs(cx) > 1e8 || std::fabs(cy) > 1e8) return;
-  const long x0 = std::lround(cx), y0 = std::lround(cy);
+  CircleAt(clip, std::lround(cx), std::lround(cy), radius, colour);
+}
+
+void Framebuffer::CircleAt(const ViewPort& clip, long x0, long y0, long radius, int colour) {
+  if (std::labs(x0) > 100000000 || std::labs(y0) > 100000000) return;
   if (x0 + radius < clip.x1 || x0 - radius > clip.x2 || y0 + radius < clip.y1 ||
       y0 - radius > clip.y2) {
     return;

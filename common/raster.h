@@ -19,6 +19,7 @@ struct PixelPoint {
 struct ViewPort {
   int x1, y1, x2, y2;
   bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+  bool operator==(const ViewPort&) const = default;
 };
 
 // The 640x480 indexed framebuffer: one byte per pixel, colour 0-15.
@@ -47,6 +48,8 @@ class Framebuffer {
   void Line(const ViewPort& clip, double x1, double y1, double x2, double y2, int colour);
   void Box(const ViewPort& clip, int x1, int y1, int x2, int y2, int colour);
   void Circle(const ViewPort& clip, double cx, double cy, long radius, int colour);
+  // The same about a pixel centre.
+  void CircleAt(const ViewPort& clip, long x0, long y0, long radius, int colour);
   // 4-connected fill of the region around (x, y) of pixels not of border.
   void Fill(const ViewPort& clip, int x, int y, int paint, int border);
 

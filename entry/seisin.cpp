@@ -1,6 +1,7 @@
 // INDATA: the event-entry dialogue.
 #include "entry/seisin.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,7 @@ void Say(Console& con, int colour, std::string_view text) {
 // A failure the user can put right: the message on its own line and a beep.
 void Complain(Console& con, const std::string& message) {
   Say(con, kMessageColour, message);
+  con.TellError(message);
   con.Beep();
 }
 
@@ -95,6 +97,16 @@ float AskTableValue(Console& con, int colour, std::string_view line, std::string
   }
 }
 
+// Shown while another program holds the file, the event's record waiting
+// to be written.
+std::function<void()> SayWaiting(Console& con, const std::string& name) {
+  return [&con, name] {
+    if (con.CursorColumn() > 1) con.PrintText("", true);  // below the reply
+    Say(con, kMessageColour, "Waiting for " + name + ": another program is writing to it");
+    con.Present();
+  };
+}
+
 // The opening screen and the file name; nothing when the user quits.
 std::optional<EventWriter> OpenEventFile(Console& con) {
   con.ClearScreen();
@@ -107,11 +119,20 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
-    } else if (auto writer = EventWriter::Open(ResolveDosPath(con.home(), name), &error)) {
+    } else if (IsForeignDrivePath(reply)) {
+      error = "Path not found";
+    } else if (auto writer =
+                   EventWriter::Open(ResolveDosPath(con.home(), name), &error,
+                                     EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
-        Complain(con, "File ends in unreadable data; new events go after the last readable record");
-        Say(con, kMessageColour, "The unreadable part will be kept in " + name + ".bad");
+        const std::string first =
+            "File ends in unreadable data; new events go after the last readable record";
+        const std::string second = "The unreadable part will be kept in " + name + ".bad";
+        Say(con, kMessageColour, first);
+        Say(con, kMessageColour, second);
+        con.TellError(name + ": " + first + "; " + second);
+        con.Beep();
       }
       return writer;
     }
@@ -134,7 +155,10 @@ void EnterEvents(Console& con, EventWriter& writer) {
     const std::optional<float> magnitude = AskNumberOrUnknown(con, "MAG: ");
 
     Say(con, 2, "Enter longitude's degees. Example 118");
-    const float x = AskNumber(con, "X: ");
+    // A west longitude copied from an event file or the viewer's status
+    // line is negative; it means the same degrees west.
+    float x = AskNumber(con, "X: ");
+    if (x < 0) x = -x;
     const float x1 =
         AskTableValue(con, 3, "Enter longitude's  minutes. Example 22", "X1: ", LookUpMinutes);
     const float x2 =

@@ -1,12 +1,12 @@
 #include <iostream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "backends/window.h"
 #include "common/console.h"
-#include "common/program.h"
-#include "entry/import.h"
 #include "entry/seisin.h"
+#include "import/import.h"
+#include "runner/program.h"
 
 namespace {
 
@@ -50,16 +50,16 @@ its imported events. A file in none of these formats ends with status 2.
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--import") return quavis::ImportMain(args, std::cout, std::cerr);
-  }
   quavis::ProgramInfo info;
   info.name = "seisin";
   info.help = kHelp;
   info.text_program = true;
   // Without a terminal the dialogue opens a window, until the window is a
   // module loaded when needed.
-  info.open_window = quavis::MakeSdlBackend;
+  info.open_window = quavis::OpenWindow;
+  info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
+    if (!o.import) return std::nullopt;
+    return quavis::ImportMain({o.home, *o.import, o.min_magnitude}, std::cout, std::cerr);
+  };
   return quavis::RunMain(argc, argv, info, [](quavis::Console& con) { quavis::RunSeisin(con); });
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/exec_host.h"
+#include "runner/exec_host.h"
 
 namespace quavis::fuzzing {
 

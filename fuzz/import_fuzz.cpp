@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/eventfile.h"
-#include "entry/import.h"
-#include "entry/month_files.h"
 #include "fuzz/fuzz_scratch.h"
+#include "import/import.h"
+#include "import/month_files.h"
 
 using quavis::fuzzing::Check;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/screen_dump.h"
+#include "image/screen_dump.h"
 #include "record/error_text.h"
 
 namespace quavis {

@@ -1,5 +1,6 @@
 // The viewer's command line, run as a separate process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,7 +60,9 @@ TEST_F(Cli, HomeFromTheEnvironmentMustBeADirectory) {
 TEST_F(Cli, WithoutADisplayTheWindowIsRefusedWithAHint) {
   // Keep what the environment had, so the tests after this one see it.
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+  // Without a runtime directory the Wayland library would complain first.
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
     const char* v = std::getenv(name);
     saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     ::unsetenv(name);
@@ -69,7 +72,8 @@ TEST_F(Cli, WithoutADisplayTheWindowIsRefusedWithAHint) {
     if (value) ::setenv(name.c_str(), value->c_str(), 1);
   }
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("quavis: cannot open a window"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("quavis: cannot open a window", 0), 0u) << r.err << ": ours only";
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
@@ -191,6 +195,37 @@ TEST_F(Cli, QuitLeavesAClearedScreen) {
   EXPECT_EQ(ReadBytes(txt), blank);
 }
 
+// A script cannot see the screen's two-second message: headless, each
+// message is also one line on stderr, and the status stays 0.
+TEST_F(Cli, HeadlessErrorMessagesAreAlsoOneLineEachOnStderr) {
+  const fs::path home = scratch / "home";
+  fs::create_directories(home);
+  WriteBytes(home / "EQMAR94.DAT", "01,1300, 3.5 -118.38  34.183 \r\n02,1300, 3.5 -118.38 ");
+  ASSERT_EQ(::mkfifo((home / "EQFEB94.DAT").c_str(), 0644), 0);
+  const std::string seisin = (BinaryDir() / "seisin").string();
+  const struct {
+    std::string program;
+    const char* keys;
+    const char* err;
+  } cases[] = {
+      {quavis, "ACEFJAN94\\r", "quavis: File not found: EQJAN94.DAT\n"},
+      {quavis, "ACEFJUL18\\r", "quavis: File not found: EQJUL18.DAT\n"},
+      {quavis, "ACEFMAR94\\r", "quavis: Input past end of file: EQMAR94.DAT\n"},
+      {quavis, "ACEFFEB94\\r", "quavis: Not a file: EQFEB94.DAT\n"},
+      {quavis, "ACT", "quavis: File not found: CALTOWNS.DAT\n"},
+      {quavis, "ACEFJAN94\\rT",
+       "quavis: File not found: EQJAN94.DAT\nquavis: File not found: CALTOWNS.DAT\n"},
+      {seisin, R"(C:\\TEMP\\EQX\r)", "seisin: Path not found: C:\\TEMP\\EQX.DAT\n"},
+      {quavis, R"(EQC:\\TEMP\\EQX\r)", "seisin: Path not found: C:\\TEMP\\EQX.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult r = RunCommand(
+        {c.program, "--headless", "--home", home.string(), "--keys", c.keys}, scratch.string());
+    EXPECT_EQ(r.status, 0) << c.keys;
+    EXPECT_EQ(r.err, c.err) << c.keys;
+  }
+}
+
 TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
   // A viewer alone in its directory has no sibling seisin to start.
   const fs::path lone = scratch / "bin";
@@ -202,6 +237,7 @@ TEST_F(Cli, MissingEntryProgramIsReportedAndTheMenuStays) {
                   (SourceDir() / "data").string(), "--keys", "EQ", "--text", txt},
                  scratch.string());
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "quavis: File not found: SEISIN.EXE\n");
   const std::string text = ReadBytes(txt);
   EXPECT_EQ(text.substr(0, 26), "File not found: SEISIN.EXE");
   EXPECT_EQ(text.substr(44, 30), "ENTER LOCATION OF AREA TO VIEW");

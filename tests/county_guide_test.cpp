@@ -1,88 +1,48 @@
-// The county guide map's texts: every text at its cell in its colour, the
-// number 1 in the numeric print form, nothing drawn but the texts, and the
-// colour and cursor it leaves.
+// The county guide map's texts, read back from the screen and checked against
+// what they say (the key against the menu's counties, each number on its
+// county), not against a copy of the guide's table: their cells are pinned
+// by the guide map's reference screen.
 #include "viewer/layers/county_guide.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/layer_fixture.h"
+#include "viewer/shell/views.h"
 
 namespace quavis::testing {
 namespace {
 
-struct Cell {
+// A word as the screen shows it: a run of characters between blanks.
+struct Word {
   int row, column, colour;
   std::string text;
 };
 
-// The key's rows in five blocks round the map, then title and hint.
-const std::vector<Cell>& KeyAndTitles() {
-  static const std::vector<Cell> cells = {
-      {2, 11, 4, "CALIFORNIA COUNTIES"},
-      {28, 50, 4, "(M) TO RETURN TO MAP MENU"},
-      {2, 35, 2, "1 ALAMEDA       10 FRESNO       23 MENDOCINO"},
-      {3, 35, 2, "2 ALPINE        11 GLENN        24 MERCED"},
-      {4, 35, 2, "3 AMADOR        12 HUMBOLDT     25 MODOC"},
-      {5, 35, 2, "4 BUTTE         13 IMPERIAL     26 MONO"},
-      {6, 35, 2, "5 CALAVERAS     14 INYO         27 MONTEREY"},
-      {7, 35, 2, "6 COLUSA        15 KERN         28 NAPA"},
-      {8, 35, 2, "7 COSTA CONTRA  16 KINGS        29 NEVADA"},
-      {9, 35, 2, "8 DEL NORTE     17 LAKE         30 ORANGE"},
-      {10, 35, 2, "9 EL DORADO     18 LASSEN       31 PLACER"},
-      {11, 51, 2, "19 LOS ANGELES  32 PLUMAS"},
-      {12, 51, 2, "20 MADERA       33 RIVERSIDE"},
-      {13, 51, 2, "21 MARIN        34 SACRAMENTO"},
-      {14, 51, 2, "22 MARIPOSA     35 SAN BENITO"},
-      {15, 63, 2, "36 SAN BERNARDINO"},
-      {16, 63, 2, "37 SAN DIEGO"},
-      {17, 63, 2, "38 SAN FRANCISCO"},
-      {18, 63, 2, "39 SAN JOAQUIN"},
-      {19, 63, 2, "40 SAN LUIS OBISPO"},
-      {14, 1, 2, "41 SAN MATEO"},
-      {15, 1, 2, "42 SANTA BARBARA"},
-      {16, 1, 2, "43 SANTA CLARA"},
-      {17, 1, 2, "44 SANTA CRUZ"},
-      {18, 1, 2, "45 SHASTA"},
-      {19, 1, 2, "46 SIERRA"},
-      {20, 1, 2, "47 SISKIYOU"},
-      {21, 1, 2, "48 SOLANO"},
-      {22, 1, 2, "49 SONOMA"},
-      {23, 1, 2, "50 STANISLAUS"},
-      {24, 1, 2, "51 SUTTER"},
-      {25, 1, 2, "52 TEHAMA"},
-      {26, 1, 2, "53 TRINITY     56 VENTURA"},
-      {27, 1, 2, "54 TULARE      57 YOLO"},
-      {28, 1, 2, "55 TUOLUMNE    58 YUBA"},
-  };
-  return cells;
+bool IsNumber(const std::string& w) {
+  return std::all_of(w.begin(), w.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-// Numbers 2 to 58 on the map (38 has none), as (number, row, column).
-const std::vector<Cell>& MapNumbers() {
-  static const std::vector<Cell> cells = [] {
-    const int places[][3] = {
-        {2, 12, 35},  {3, 12, 28},  {4, 9, 23},   {5, 13, 30},  {6, 10, 19},  {7, 13, 21},
-        {8, 4, 8},    {9, 11, 30},  {10, 16, 36}, {11, 9, 18},  {12, 6, 8},   {13, 25, 64},
-        {14, 17, 49}, {15, 20, 41}, {16, 18, 35}, {17, 10, 15}, {18, 6, 29},  {19, 22, 45},
-        {20, 15, 34}, {21, 13, 15}, {22, 14, 34}, {23, 10, 11}, {24, 15, 29}, {25, 4, 29},
-        {26, 14, 42}, {27, 18, 25}, {28, 12, 18}, {29, 10, 26}, {30, 24, 48}, {31, 10, 29},
-        {32, 8, 28},  {33, 24, 59}, {34, 12, 25}, {35, 17, 27}, {36, 21, 59}, {37, 25, 55},
-        {39, 13, 25}, {40, 20, 31}, {41, 15, 18}, {42, 21, 34}, {43, 15, 23}, {44, 16, 20},
-        {45, 6, 20},  {46, 9, 31},  {47, 4, 16},  {48, 12, 21}, {49, 12, 14}, {50, 14, 26},
-        {51, 10, 22}, {52, 8, 18},  {53, 6, 12},  {54, 17, 41}, {55, 13, 34}, {56, 22, 40},
-        {57, 11, 20}, {58, 11, 24}};
-    std::vector<Cell> out;
-    for (const auto& p : places) out.push_back({p[1], p[2], 2, std::to_string(p[0])});
-    return out;
-  }();
-  return cells;
-}
+// An entry of the key: a number, one blank, then the name, whose words stand
+// one blank apart.
+struct KeyEntry {
+  int number, row, column;
+  std::string name;
+};
+
+// What the guide shows in green, read back from the screen: the key's
+// entries and the numbers on the map (every number not followed by a name).
+struct GreenTexts {
+  std::vector<KeyEntry> key;
+  std::vector<Word> map_numbers;
+};
 
 class CountyGuideTest : public LayerTest {
  protected:
@@ -91,68 +51,164 @@ class CountyGuideTest : public LayerTest {
     ASSERT_TRUE(con.SetWorldWindow(-125, 43, -113, 31));
     CountyGuide(con);
   }
-  void ExpectText(const Cell& c) {
-    EXPECT_EQ(Text(c.row, c.column, c.text.size()), c.text) << c.row << "," << c.column;
-    for (size_t k = 0; k < c.text.size(); ++k) {
-      if (c.text[k] == ' ') continue;
-      EXPECT_EQ(con.CellColour(c.row, c.column + static_cast<int>(k)), c.colour)
-          << c.text << " at " << c.row << "," << c.column + static_cast<int>(k);
+
+  std::vector<Word> RowWords(int row) const {
+    std::vector<Word> words;
+    for (int col = 1; col <= Console::kColumns; ++col) {
+      const char ch = con.CellChar(row, col);
+      if (ch == ' ' || ch == '\0') continue;
+      if (words.empty() || words.back().row != row ||
+          words.back().column + static_cast<int>(words.back().text.size()) != col ||
+          words.back().colour != con.CellColour(row, col)) {
+        words.push_back({row, col, con.CellColour(row, col), ""});
+      }
+      words.back().text += ch;
     }
+    return words;
+  }
+
+  GreenTexts ReadGreen() const {
+    GreenTexts g;
+    for (int row = 1; row <= Console::kRows; ++row) {
+      const std::vector<Word> words = RowWords(row);
+      for (size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        if (w.colour != kGreen || !IsNumber(w.text)) continue;
+        size_t j = i + 1;
+        std::string name;
+        int next = w.column + static_cast<int>(w.text.size()) + 1;
+        while (j < words.size() && words[j].column == next && words[j].colour == kGreen &&
+               !IsNumber(words[j].text)) {
+          name += (name.empty() ? "" : " ") + words[j].text;
+          next = words[j].column + static_cast<int>(words[j].text.size()) + 1;
+          ++j;
+        }
+        if (name.empty()) {
+          g.map_numbers.push_back(w);
+        } else {
+          g.key.push_back({std::stoi(w.text), w.row, w.column, name});
+          i = j - 1;
+        }
+      }
+    }
+    return g;
   }
 };
 
-TEST_F(CountyGuideTest, KeyTitleAndHintAtTheirCellsAndColours) {
-  for (const Cell& c : KeyAndTitles()) ExpectText(c);
+// The county view a key name stands for: the menu spells two of them its own
+// way (LASSON, PLUMA), so the longest shared beginning, of at least four letters.
+const View* ViewNamed(const std::string& name) {
+  const View* best = nullptr;
+  size_t best_len = 0;
+  bool tie = false;
+  for (const View& v : Views()) {
+    const std::string_view menu = v.name;
+    size_t n = 0;
+    while (n < menu.size() && n < name.size() && menu[n] == name[n]) ++n;
+    if (n == menu.size() && n == name.size()) return &v;
+    if (n > best_len) {
+      best = &v, best_len = n, tie = false;
+    } else if (n == best_len) {
+      tie = true;
+    }
+  }
+  return best_len >= 4 && !tie ? best : nullptr;
 }
 
-TEST_F(CountyGuideTest, MapNumbersAtTheirCellsInGreen) {
-  for (const Cell& c : MapNumbers()) ExpectText(c);
-  // 1 in the numeric print form: sign place, digit, trailing blank.
-  EXPECT_EQ(Text(14, 21, 3), " 1 ");
-  EXPECT_EQ(con.CellColour(14, 22), 2);
-}
-
-TEST_F(CountyGuideTest, KeyListsAllCountiesInAlphabeticalOrderOnce) {
-  std::vector<std::pair<int, std::string>> entries;
-  for (const Cell& c : KeyAndTitles()) {
-    if (c.colour != 2) continue;
-    // Split the row as shown into its "number NAME" entries at the numbers.
-    std::istringstream words(Text(c.row, c.column, c.text.size()));
-    std::string w;
-    while (words >> w) {
-      if (std::isdigit(static_cast<unsigned char>(w[0]))) {
-        entries.push_back({std::stoi(w), ""});
-      } else {
-        std::string& name = entries.back().second;
-        name += (name.empty() ? "" : " ") + w;
+TEST_F(CountyGuideTest, TitleAndHintInRed) {
+  EXPECT_NE(con.RowText(2).find("CALIFORNIA COUNTIES"), std::string::npos) << con.RowText(2);
+  EXPECT_NE(con.RowText(28).find("(M) TO RETURN TO MAP MENU"), std::string::npos)
+      << con.RowText(28);
+  for (int row : {2, 28}) {
+    for (const Word& w : RowWords(row)) {
+      if (!IsNumber(w.text) && w.colour != kGreen) {
+        EXPECT_EQ(w.colour, kRed) << w.text;
       }
     }
   }
-  std::sort(entries.begin(), entries.end());
-  ASSERT_EQ(entries.size(), 58u);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].first, static_cast<int>(i) + 1);
+}
+
+TEST_F(CountyGuideTest, KeyNamesEveryCountyOnceInAlphabeticalOrder) {
+  std::vector<KeyEntry> key = ReadGreen().key;
+  std::sort(key.begin(), key.end(),
+            [](const KeyEntry& a, const KeyEntry& b) { return a.number < b.number; });
+  ASSERT_EQ(key.size(), 58u);
+  std::set<const View*> counties;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const KeyEntry& e = key[i];
+    EXPECT_EQ(e.number, static_cast<int>(i) + 1);
     if (i > 0) {
-      EXPECT_LT(entries[i - 1].second, entries[i].second);
+      EXPECT_LT(key[i - 1].name, e.name);
+      // Down a block the numbers count on a row at a time, in one column.
+      if (key[i - 1].column == e.column) {
+        EXPECT_EQ(e.row, key[i - 1].row + 1) << e.number << " " << e.name;
+      }
     }
+    const View* view = ViewNamed(e.name);
+    ASSERT_NE(view, nullptr) << e.name << " is no county of the menu";
+    EXPECT_FALSE(view->tables.empty()) << e.name << " names a region, not a county";
+    EXPECT_TRUE(counties.insert(view).second) << e.name << " names a county named before";
   }
 }
 
-// No text overwrites another: the screen holds exactly their characters, and
-// every pixel outside a written cell stays black.
-TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
-  size_t expected = 1;  // the digit of number 1
-  for (const auto* list : {&KeyAndTitles(), &MapNumbers()}) {
-    for (const Cell& c : *list) {
-      expected += static_cast<size_t>(
-          std::count_if(c.text.begin(), c.text.end(), [](char ch) { return ch != ' '; }));
+// Each county's number lies on its county: its cells reach into the county
+// view's window. 1 is in the numeric print form; San Francisco, too small for
+// its number, has none.
+TEST_F(CountyGuideTest, EachCountysNumberOnceOnItsCounty) {
+  const GreenTexts green = ReadGreen();
+  std::map<int, std::string> names;
+  for (const KeyEntry& e : green.key) names[e.number] = e.name;
+  std::set<int> seen;
+  for (const Word& w : green.map_numbers) {
+    const int number = std::stoi(w.text);
+    EXPECT_TRUE(seen.insert(number).second) << number << " twice on the map";
+    ASSERT_TRUE(names.count(number)) << number << " is in no key entry";
+    const View* view = ViewNamed(names[number]);
+    ASSERT_NE(view, nullptr) << names[number];
+    // The cells' pixel corners in degrees of the guide's window.
+    const float west = -125 + ((w.column - 1) * 8 - 1) * 12.0f / 638;
+    const float east =
+        -125 + ((w.column - 1 + static_cast<int>(w.text.size())) * 8 - 1) * 12.0f / 638;
+    const float north = 43 - ((w.row - 1) * 16 - 1) * 12.0f / 478;
+    const float south = 43 - (w.row * 16 - 1) * 12.0f / 478;
+    EXPECT_TRUE(east > view->window.x1 && west < view->window.x2 && north > view->window.y2 &&
+                south < view->window.y1)
+        << number << " " << names[number] << " at row " << w.row << ", column " << w.column;
+    if (number == 1) {
+      EXPECT_EQ(Text(w.row, w.column - 1, 3), " 1 ") << "sign place, digit, trailing blank";
     }
   }
-  size_t shown = 0;
+  std::set<int> missing;
+  for (const auto& [number, name] : names) {
+    if (!seen.count(number)) missing.insert(number);
+  }
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(names[*missing.begin()], "SAN FRANCISCO");
+}
+
+// Every character on the screen belongs to the title, the hint, a key entry
+// or a map number, and every pixel outside a written cell stays black.
+TEST_F(CountyGuideTest, NothingButTheTextsIsDrawn) {
+  const GreenTexts green = ReadGreen();
+  std::set<std::pair<int, int>> explained;
+  auto cover = [&](int row, int column, size_t length) {
+    for (size_t k = 0; k < length; ++k) explained.insert({row, column + static_cast<int>(k)});
+  };
+  for (const KeyEntry& e : green.key) {
+    cover(e.row, e.column, std::to_string(e.number).size() + 1 + e.name.size());
+  }
+  for (const Word& w : green.map_numbers) cover(w.row, w.column, w.text.size());
+  for (const auto& [row, text] :
+       {std::pair<int, std::string>{2, "CALIFORNIA COUNTIES"}, {28, "(M) TO RETURN TO MAP MENU"}}) {
+    const size_t at = con.RowText(row).find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    cover(row, static_cast<int>(at) + 1, text.size());
+  }
   for (int row = 1; row <= Console::kRows; ++row) {
     for (int col = 1; col <= Console::kColumns; ++col) {
-      if (con.CellChar(row, col) != ' ' && con.CellChar(row, col) != '\0') {
-        ++shown;
+      const char ch = con.CellChar(row, col);
+      if (ch != ' ' && ch != '\0') {
+        EXPECT_TRUE(explained.count({row, col})) << "stray '" << ch << "' at " << row << "," << col;
         continue;
       }
       for (int y = 0; y < Console::kCellHeight; ++y) {
@@ -165,7 +221,6 @@ TEST_F(CountyGuideTest, TextsShareNoCellAndNothingElseIsDrawn) {
       }
     }
   }
-  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(CountyGuideTest, LeavesGreenAndTheCursorBelowTheLastNumber) {

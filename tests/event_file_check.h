@@ -51,24 +51,23 @@ inline std::vector<std::string> RecordsOf(const std::vector<EventOut>& events) {
 
 inline void ExpectOldKeptAndAllReadable(const std::filesystem::path& path, std::string_view old,
                                         const std::vector<EventOut>& written) {
-  std::vector<std::string> expected = RecordsOf(old);
+  std::filesystem::path side = path;
+  side += ".bad";
+  const std::string kept_aside = std::filesystem::exists(side) ? ReadBytes(side) : "";
+  ASSERT_GE(old.size(), kept_aside.size());
+  ASSERT_EQ(old.substr(old.size() - kept_aside.size()), kept_aside) << "the side file";
+  // A last record cut inside its last number reads, but went aside with the rest of the end.
+  const std::string_view kept = old.substr(0, old.size() - kept_aside.size());
+  std::vector<std::string> expected = RecordsOf(kept);
   for (const std::string& r : RecordsOf(written)) expected.push_back(r);
   ReadResult last;
   EXPECT_EQ(ReadRecords(path, &last), expected) << path;
   EXPECT_EQ(last, ReadResult::kEnd) << path;
 
   const std::string now = ReadBytes(path);
-  std::filesystem::path side = path;
-  side += ".bad";
-  const std::string kept_aside = std::filesystem::exists(side) ? ReadBytes(side) : "";
   size_t same = 0;
-  while (same < old.size() && same < now.size() && old[same] == now[same]) ++same;
-  std::string_view gone = old.substr(same);
-  if (!kept_aside.empty()) {
-    ASSERT_GE(old.size(), kept_aside.size());
-    EXPECT_EQ(old.substr(old.size() - kept_aside.size()), kept_aside) << "the side file";
-    gone.remove_suffix(std::min(gone.size(), kept_aside.size()));
-  }
+  while (same < kept.size() && same < now.size() && kept[same] == now[same]) ++same;
+  const std::string_view gone = kept.substr(same);
   EXPECT_EQ(gone.find_first_not_of(std::string_view(" \r\n\x1a")), std::string_view::npos)
       << "bytes lost: " << gone;
 }

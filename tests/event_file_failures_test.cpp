@@ -254,7 +254,11 @@ TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept
   } cases[] = {
       {"600 Ctrl-Z", kOld + ctrl_z_600, ""},
       {"Ctrl-Z then blanks", kOld + "\x1a\x1a \r\n\x1a  ", ""},
-      {"last line without CR LF, then Ctrl-Z", "01,1300, 3.5 -118.38  34.183\x1a\x1a", ""},
+      {"last line without its blank, then Ctrl-Z", "01,1300, 3.5 -118.38  34.183\x1a\x1a",
+       "01,1300, 3.5 -118.38  34.183\x1a\x1a"},
+      {"cut inside the last number", kOld + "02,1400, 2 -117  34.5", "02,1400, 2 -117  34.5"},
+      {"cut inside the last number after empty lines", kOld + "\r\n\r\n02,1400, 2 -117  34.5",
+       "\r\n\r\n02,1400, 2 -117  34.5"},
       {"records after a Ctrl-Z", kOld + "\x1a" + kOld, "\x1a" + kOld},
       {"last record cut short", kOld + "02,1400, 2 -117", "02,1400, 2 -117"},
       {"cut short after a CR", kOld + "02,1400\r", "02,1400\r"},

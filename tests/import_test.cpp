@@ -1,4 +1,4 @@
-#include "entry/import.h"
+#include "import/import.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalog_lines.h"
+#include "import/catalog_lines.h"
 #include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/run_command.h"
@@ -208,8 +208,8 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
        "not a catalog (XML with root element rss)"},
       {"page.html", "<html><body>Not found</body></html>", 2, "root element html"},
       {"empty.xml", "<?xml version=\"1.0\"?>\n<quakem/>", 2, "root element quakem"},
-      {"one.geojson", R"({"type":"Feature","properties":{},"geometry":null})", 2,
-       "not a GeoJSON FeatureCollection"},
+      {"one.geojson", R"({"type":"Feature","properties":{},"geometry":null})", 0,
+       "1 without an origin, event 1"},
       {"list.json", "[1, 2, 3]", 2, "no column \"time\""},
       {"number.json", "{\"type\": 5}", 2, "not a GeoJSON FeatureCollection"},
       {"image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 2, "no column \"time\""},
@@ -225,8 +225,8 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
     EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
     if (c.status == 2) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
-      EXPECT_NE(r.err.find("expected QuakeML 1.2, GeoJSON FeatureCollection, ComCat CSV, FDSN "
-                           "event text, or CSV"),
+      EXPECT_NE(r.err.find("expected QuakeML 1.2, GeoJSON FeatureCollection or Feature, ComCat "
+                           "CSV, FDSN event text, or CSV"),
                 std::string::npos)
           << c.name;
     }
@@ -240,6 +240,42 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
 // with where it broke. The XML reader streams, so the events before the
 // break are written; the JSON reader finds a file cut short before its
 // first feature.
+// An event's own page offers it as one Feature, with its products nested
+// in the properties: it imports as a collection of one.
+TEST(ImportTest, ASingleFeatureIsACollectionOfOne) {
+  const std::string event = ReadBytes(Fixture("hector-mine-event.geojson"));
+  const std::string blast = R"({"type":"Feature","properties":{"mag":2.1,"time":940442400000,)"
+                            R"("type":"quarry blast"},"geometry":{"type":"Point",)"
+                            R"("coordinates":[-117.3,34.1,0]}})";
+  std::string broken = event;
+  const std::string type = "\"type\":\"earthquake\"";
+  broken.replace(broken.find(type), type.size(), type + "7");
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* says;  // in the report, or in the message
+    const char* october;
+  } cases[] = {
+      {"event.geojson", event, 0,
+       "1 event imported (1 new, 0 revised), 0 already there\n  EQOCT99.DAT   1 new\n0 events "
+       "skipped",
+       "16,0946, 7.1 -116.271  34.594 \r\n"},
+      {"blast.geojson", blast, 0, "1 not earthquakes, event 1", ""},
+      {"broken.geojson", broken, 1, "broken.geojson: feature 1: broken JSON", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchDir home;
+    WriteBytes(home / c.name, c.bytes);
+    const auto r =
+        Seisin({"--import", (home / c.name).string(), "--home", home.path().string()}, home);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    const std::string& said = c.status == 0 ? r.out : r.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), c.october) << c.name;
+  }
+}
+
 TEST(ImportTest, BrokenFileFailsAndSaysWhere) {
   const std::string xml = ReadBytes(Fixture("hector-mine.xml"));
   const std::string json = ReadBytes(Fixture("hector-mine.geojson"));

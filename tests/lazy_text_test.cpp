@@ -9,7 +9,9 @@
 #include "backends/headless.h"
 #include "common/console.h"
 #include "common/font.h"
+#include "tests/scratch_dir.h"
 #include "tests/test_host.h"
+#include "viewer/shell/shell.h"
 
 namespace quavis {
 namespace {
@@ -146,6 +148,71 @@ TEST(LazyText, EveryPictureEqualsTheTextDrawnAtOnce) {
     }
     const Frame frame = con.frame();
     EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), eager.fb.data())) << c.name;
+  }
+}
+
+// Every screen a session showed, with its text grid and cursor, and the last.
+struct AllShown : HeadlessBackend {
+  using HeadlessBackend::HeadlessBackend;
+  void Present(const Frame& frame) override {
+    HeadlessBackend::Present(frame);
+    shown.push_back(Flat(frame));
+  }
+  static std::string Flat(const Frame& f) {
+    std::string s(f.pixels.begin(), f.pixels.end());
+    s.append(f.cells.begin(), f.cells.end());
+    s.append(f.cell_colours.begin(), f.cell_colours.end());
+    s += std::to_string(f.cursor_row) + "," + std::to_string(f.cursor_column);
+    return s;
+  }
+  std::vector<std::string> shown;
+};
+
+std::vector<std::string> PlayShowingAll(std::string_view keys, const std::filesystem::path& home,
+                                        bool hold_back) {
+  AllShown backend(keys);
+  testing::TestHost host(home);
+  Console con(backend, host);
+  con.set_hold_back_text(hold_back);
+  ShellState state;
+  try {
+    RunViewer(con, state);
+  } catch (const ProgramEnd&) {
+  }
+  backend.shown.push_back(AllShown::Flat(con.frame()));
+  return backend.shown;
+}
+
+// The status lines playback holds back until the screen is seen equal each
+// item of each event printed at once, on every screen shown: values longer
+// and shorter than the ones before, a line that wraps past row 1, unknown
+// magnitudes, numbers not plain decimals, rings, a record cut short, and
+// months missing from ALL.
+TEST(LazyText, HeldBackStatusLinesEqualEachItemPrintedAtOnce) {
+  testing::ScratchDir home;
+  testing::WriteBytes(home / "EQFEB92.DAT",
+                      "01,1300, 3.5 -118.38  34.183 \r\n"
+                      "2,13, ? -118.3833  34.18333 \r\n"
+                      "03,1302, 1.234567e3 -1.18e2 3.4E1 \r\n"
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX"
+                      "YZABCD,1303, 2.5 "
+                      "-118.1 34.1 \r\n"
+                      "05,1305, -0.0 -118.00000001 34.0000 \r\n"
+                      "06,1306, 0.0009999 -117.3 33.3 \r\n"
+                      "07,1307, 6.2 -118.5 34.5 \r\n"
+                      "08,1308, 3.50000000000 -118.3 34.3 \r\n"
+                      "09,1309, .5 -118. 34.3abc \r\n"
+                      "10,1310, 5.5 -116.3 +33.3 \r\n"
+                      "11,1311, 2 -116.3 33.3 \r\n"
+                      "12,1312, 4.1 -116");
+  testing::WriteBytes(home / "EQJAN92.DAT", "31,2359, 1.0 -120.5 36.5 \r\n");
+  for (const char* keys : {"ACEFFEB92\r", "ACE1FEB92\r", "ACE0FEB92\r            ", "ACEFALL\r",
+                           "ACEFJAN92\rEFFEB92\rM"}) {
+    const auto held = PlayShowingAll(keys, home.path(), true);
+    const auto printed = PlayShowingAll(keys, home.path(), false);
+    EXPECT_GT(held.size(), 2u) << keys;
+    EXPECT_TRUE(held == printed) << "keys " << keys << ": " << held.size() << " and "
+                                 << printed.size() << " screens";
   }
 }
 

@@ -1,5 +1,5 @@
 // The one place a backend is chosen.
-#include "backends/make_backend.h"
+#include "runner/make_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 namespace quavis {
 namespace {
 
-SdlOptions g_asked;  // what the last window was opened with
+WindowOptions g_asked;  // what the last window was opened with
 
-std::unique_ptr<Backend> FakeWindow(const SdlOptions& options, std::string* error) {
+std::unique_ptr<Backend> FakeWindow(const WindowOptions& options, std::string* error) {
   g_asked = options;
   *error = "no window here";
   return nullptr;
@@ -30,7 +30,7 @@ TEST(MakeBackend, HeadlessTakesTheKeysAndIsScripted) {
   const auto backend = MakeBackend(o, {"quavis", false, FakeWindow}, &error);
   ASSERT_TRUE(backend) << error;
   EXPECT_TRUE(backend->Scripted());
-  EXPECT_EQ(backend->RemainingScript(), "AC\\r");
+  EXPECT_EQ(EncodeKeyScript(backend->RemainingKeys()), "AC\\r");
 }
 
 TEST(MakeBackend, TheWindowGetsTheTitleScaleAndKeysAndItsErrorComesBack) {

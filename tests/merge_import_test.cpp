@@ -8,11 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "entry/import.h"
+#include "import/import.h"
 #include "tests/child_process.h"
 #include "tests/scratch_dir.h"
 
@@ -201,8 +202,8 @@ TEST(MergeImportTest, TheReportCountsOneEventAsOneEvent) {
   ScratchDir home;
   WriteBytes(home / "one.geojson", GeoJson({{"ci1", 1562000000000, 2.0, -117.0, 34.0}}));
   std::ostringstream out, err;
-  const int status = ImportMain(
-      {"--import", (home / "one.geojson").string(), "--home", home.path().string()}, out, err);
+  const int status =
+      ImportMain({home.path(), (home / "one.geojson").string(), std::nullopt}, out, err);
   EXPECT_EQ(status, 0) << err.str();
   EXPECT_NE(out.str().find("\n1 event imported (1 new, 0 revised), 0 already there\n"
                            "  EQJUL19.DAT   1 new\n0 events skipped\n"),

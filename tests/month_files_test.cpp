@@ -1,4 +1,4 @@
-#include "entry/month_files.h"
+#include "import/month_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <string_view>
+
+#include "common/decimal.h"
+
 namespace quavis {
 namespace {
 
@@ -38,6 +44,51 @@ TEST(NumericPrintForm, CoversEveryCaseAndSevenDigitRounding) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatNumber(c.value), c.text) << "value " << c.value;
+  }
+}
+
+// Which texts are plain decimals, read as from_chars reads them; the
+// forms of all of them are checked by `make verify`.
+TEST(PlainDecimal, ShapesTakenAndLeft) {
+  struct Case {
+    std::string_view text;
+    bool plain;
+    const char* form;  // "" where the digits do not decide it
+  } cases[] = {
+      {"3.46", true, " 3.46 "},
+      {"-118.3833", true, "-118.3833 "},
+      {"+34.2", true, " 34.2 "},
+      {".5", true, " .5 "},
+      {"5.", true, " 5 "},
+      {"007.50", true, " 7.5 "},
+      {"9999999", true, " 9999999 "},
+      {"0.1000000", true, " .1 "},
+      {"-0.0", true, ""},
+      {"0.05", true, ""},
+      {"12345678", false, ""},
+      {"1.0000000", false, ""},
+      {"0.12345678901", false, ""},
+      {"1e5", false, ""},
+      {"3.46abc", false, ""},
+      {"1.2.3", false, ""},
+      {"-", false, ""},
+      {".", false, ""},
+      {"+-5", false, ""},
+      {"?", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    const Decimal d = ScanDecimal(c.text.data(), c.text.data() + c.text.size());
+    EXPECT_EQ(d.valid, c.plain) << c.text;
+    if (!d.valid) continue;
+    std::string_view digits = c.text;
+    if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+    float want = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), want);
+    if (c.text[0] == '-') want = -want;
+    EXPECT_EQ(std::bit_cast<uint32_t>(DecimalValue(d)), std::bit_cast<uint32_t>(want)) << c.text;
+    char out[kNumberFormMax];
+    EXPECT_EQ(std::string_view(out, DecimalForm(d, out)), c.form) << c.text;
   }
 }
 

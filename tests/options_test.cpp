@@ -1,5 +1,5 @@
 // The command-line table: reading options and handing them on.
-#include "common/options.h"
+#include "runner/options.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,41 @@ TEST(Options, HelpVersionAndOptionsOfTheOtherProgram) {
   const OptionsOutcome viewer = ParseOptions({"--export-geojson", "x"}, "quavis", "");
   ASSERT_TRUE(viewer.options);
   EXPECT_EQ(viewer.options->export_geojson, "x");
+}
+
+// The importer's options are rows of the same table: --home is read once,
+// and an import takes no option of a screen.
+TEST(Options, ImportOptionsGoThroughTheTable) {
+  const ScratchDir dir;
+  const std::string home = dir.path().string();
+  const OptionsOutcome read =
+      ParseOptions({"--import", "cat.csv", "--min-mag=+2.5", "--home", home}, "seisin", "");
+  ASSERT_TRUE(read.options) << read.message;
+  EXPECT_EQ(read.options->import, "cat.csv");
+  EXPECT_EQ(read.options->min_magnitude, 2.5f);
+  EXPECT_EQ(read.options->home, dir.path());
+  EXPECT_EQ(HandOnArguments(*read.options), (std::vector<std::string>{"--home", home}));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kMistakes[] = {
+      {{"--import"}, "--import needs a value"},
+      {{"--import", "c", "--min-mag", "nan"}, "--min-mag nan: not a number"},
+      {{"--import", "c", "--home", (dir / "none").string()},
+       "--home " + (dir / "none").string() + ": not a directory"},
+      {{"--min-mag", "3"}, "--min-mag needs --import FILE"},
+      {{"--import", "c", "--headless"}, "--headless does not go with --import"},
+      {{"--keys", "x", "--import", "c"}, "--keys does not go with --import"},
+  };
+  for (const auto& c : kMistakes) {
+    const OptionsOutcome mistake = ParseOptions(c.args, "seisin", "");
+    EXPECT_FALSE(mistake.options) << c.message;
+    EXPECT_EQ(mistake.status, 2) << c.message;
+    EXPECT_EQ(mistake.message, c.message);
+  }
+  EXPECT_EQ(ParseOptions({"--import", "c"}, "quavis", "").message,
+            "unknown option --import (see quavis --help)");
 }
 
 }  // namespace

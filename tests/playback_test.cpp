@@ -479,7 +479,7 @@ class LiveKeyboard : public Backend {
   }
   double Now() override { return now_ += 0.001; }
   void Tone() override {}
-  std::string RemainingScript() const override { return {}; }
+  std::vector<KeyEvent> RemainingKeys() const override { return {}; }
   bool Scripted() const override { return false; }
   long presents = 0;
 

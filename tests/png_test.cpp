@@ -1,5 +1,5 @@
 // The PNG coder, read back by libpng, over pictures that stress its runs.
-#include "common/png.h"
+#include "image/png.h"
 
 #include <gtest/gtest.h>
 

@@ -203,6 +203,33 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   EXPECT_FALSE(fs::exists(gif.string() + ".partial"));
 }
 
+// The status lines held back until shown record the same video as each
+// item printed at once, paused and nonstop.
+TEST_F(RecordedRun, HeldBackStatusLinesRecordTheSameFrames) {
+  for (const char* keys : {"ACE1JAN94\r", "ACEFJAN94\r"}) {
+    std::string gifs[2];
+    for (const bool hold_back : {true, false}) {
+      const fs::path gif = out / (hold_back ? "held.gif" : "printed.gif");
+      std::string error;
+      auto recording = Recording::Start({gif.string()}, &error);
+      ASSERT_TRUE(recording) << error;
+      RecorderBackend backend(std::make_unique<HeadlessBackend>(keys), std::move(recording), false);
+      TestHost host(home.path());
+      Console con(backend, host);
+      con.set_hold_back_text(hold_back);
+      ShellState state;
+      try {
+        RunViewer(con, state);
+      } catch (const ProgramEnd&) {
+      }
+      ASSERT_TRUE(backend.Close(&error)) << error;
+      gifs[hold_back] = ReadBytes(gif);
+    }
+    EXPECT_FALSE(gifs[0].empty());
+    EXPECT_TRUE(gifs[0] == gifs[1]) << keys;
+  }
+}
+
 // A GIF's pixels in 0xRRGGBB, and a PNG's through ffmpeg.
 std::vector<uint32_t> Colours(const std::vector<uint8_t>& indices) {
   std::vector<uint32_t> rgb;
@@ -402,6 +429,10 @@ TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {
       {{"--record", (out / "run.gif").string(), "--record-fps", "2.5"}, "--record-fps 2.5"},
       {{"--record", (out / "run.gif").string(), "--record-speed", "0"}, "--record-speed 0"},
       {{"--record", (out / "run.gif").string(), "--record-loop", "-1"}, "--record-loop -1"},
+      // A setting of no recording is as wrong as a wrong option.
+      {{"--record-speed", "60"}, "--record-speed needs --record FILE"},
+      {{"--record-fps=5", "--record-loop", "1"}, "--record-fps needs --record FILE"},
+      {{"--record-loop", "0"}, "--record-loop needs --record FILE"},
   };
   fs::create_directories(out / "taken");
   WriteBytes(out / "taken" / "x", "");

@@ -1,5 +1,5 @@
 // The text dump shows a cell's character only while the picture does.
-#include "common/screen_dump.h"
+#include "image/screen_dump.h"
 
 #include <gtest/gtest.h>
 

@@ -164,22 +164,45 @@ class SdlSmokeTest : public ::testing::Test {
   }
 
   static std::unique_ptr<Backend> Make(std::vector<KeyEvent> keys = {}) {
-    SdlOptions options;
+    WindowOptions options;
     options.title = "quavis test";
     options.initial_keys = std::move(keys);
     std::string error;
     // A server busy with other suites' clients now and then refuses a
     // connection for a moment; a person would just try again.
-    auto backend = MakeSdlBackend(options, &error);
+    auto backend = OpenWindow(options, &error);
     for (int attempt = 1; !backend && attempt < 4; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      backend = MakeSdlBackend(options, &error);
+      backend = OpenWindow(options, &error);
     }
     EXPECT_TRUE(backend) << error;
     return backend;
   }
 
   static std::optional<ScreenShot> Shot() { return ReadXwd(fs::path(fb_dir_) / "Xvfb_screen0"); }
+
+  // The window's pixels unlike a screen, once the X server shows it (no
+  // window manager: the window sits in the middle of the X screen).
+  static int PixelsUnlike(const Framebuffer& want) {
+    int wrong = -1;
+    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const auto shot = Shot();
+      if (!shot) continue;
+      const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
+      const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
+      wrong = 0;
+      for (int y = 0; y < Frame::kHeight; ++y) {
+        for (int x = 0; x < Frame::kWidth; ++x) {
+          const uint32_t colour = kPalette[want.At(x, y)];
+          for (int d = 0; d < 4; ++d) {
+            wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
+          }
+        }
+      }
+    }
+    return wrong;
+  }
 
   static inline std::string display_;
   static inline std::string skip_reason_;
@@ -246,7 +269,7 @@ TEST(SdlFitScreen, LargestWholeScaleCentredElseAspectFit) {
       {320, 480, {0, 120, 320, 240}},    {640, 240, {160, 0, 320, 240}},
   };
   for (const Case& c : cases) {
-    const ScreenRect r = FitScreen(c.w, c.h);
+    const ScreenRect r = FitScreen(c.w, c.h, Frame::kWidth, Frame::kHeight);
     EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
     EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
     EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
@@ -260,8 +283,8 @@ TEST_F(SdlSmokeTest, NoWindowWithoutDisplay) {
   const std::string bad = ":" + std::to_string(unused);
   ::setenv("DISPLAY", bad.c_str(), 1);
   std::string error;
-  SdlOptions options;
-  auto backend = MakeSdlBackend(options, &error);
+  WindowOptions options;
+  auto backend = OpenWindow(options, &error);
   ::setenv("DISPLAY", display_.c_str(), 1);
   EXPECT_EQ(backend, nullptr);
   EXPECT_FALSE(error.empty());
@@ -328,14 +351,14 @@ TEST_F(SdlSmokeTest, InitialKeysComeFirstThenTimeout) {
   const std::vector<KeyEvent> keys = {{'Q', false}, {0, true}, {'\r', false}};
   auto backend = Make(keys);
   ASSERT_TRUE(backend);
-  EXPECT_EQ(backend->RemainingScript(), EncodeKeyScript(keys));
+  EXPECT_EQ(EncodeKeyScript(backend->RemainingKeys()), EncodeKeyScript(keys));
   for (const KeyEvent& want : keys) {
     const InputEvent got = backend->NextKey(0);
     ASSERT_EQ(got.kind, InputEvent::Kind::kKey);
     EXPECT_EQ(got.key.ch, want.ch);
     EXPECT_EQ(got.key.modifier_only, want.modifier_only);
   }
-  EXPECT_EQ(backend->RemainingScript(), "");
+  EXPECT_TRUE(backend->RemainingKeys().empty());
   const double before = backend->Now();
   EXPECT_EQ(backend->NextKey(0.1).kind, InputEvent::Kind::kTimeout);
   const double waited = backend->Now() - before;
@@ -615,12 +638,18 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
 class ScriptedWindow final : public Backend {
  public:
   ScriptedWindow(Backend& window, std::string_view script) : window_(window), script_(script) {}
-  void Present(const Frame& frame) override { window_.Present(frame); }
+  void Present(const Frame& frame) override {
+    window_.Present(frame);
+    std::string& s = shown.emplace_back(frame.pixels.begin(), frame.pixels.end());
+    s.append(frame.cells.begin(), frame.cells.end());
+    s.append(frame.cell_colours.begin(), frame.cell_colours.end());
+  }
   InputEvent NextKey(double timeout_s) override { return script_.NextKey(timeout_s); }
   double Now() override { return script_.Now(); }
   void Tone() override {}
-  std::string RemainingScript() const override { return script_.RemainingScript(); }
+  std::vector<KeyEvent> RemainingKeys() const override { return script_.RemainingKeys(); }
   bool Scripted() const override { return true; }
+  std::vector<std::string> shown;  // each frame's pixels and text
 
  private:
   Backend& window_;
@@ -628,9 +657,10 @@ class ScriptedWindow final : public Backend {
 };
 
 // The picture a viewer session leaves on a backend.
-Framebuffer RunViewerOn(Backend& backend) {
+Framebuffer RunViewerOn(Backend& backend, bool hold_back_text = true) {
   testing::TestHost host(QUAVIS_SOURCE_DIR "/data");
   Console con(backend, host);
+  con.set_hold_back_text(hold_back_text);
   ShellState state;
   try {
     RunViewer(con, state);
@@ -649,26 +679,76 @@ TEST_F(SdlSmokeTest, TheViewersScreensInTheWindowEqualTheHeadlessOnes) {
     const Framebuffer want = RunViewerOn(headless);
     ScriptedWindow shown(*window, keys);
     RunViewerOn(shown);
-    // No window manager: the window sits in the middle of the X screen.
-    int wrong = -1;
-    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      const auto shot = Shot();
-      if (!shot) continue;
-      const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
-      const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
-      wrong = 0;
-      for (int y = 0; y < Frame::kHeight; ++y) {
-        for (int x = 0; x < Frame::kWidth; ++x) {
-          const uint32_t colour = kPalette[want.At(x, y)];
-          for (int d = 0; d < 4; ++d) {
-            wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
-          }
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "window pixels unlike the headless screen after keys \"" << keys << "\"";
+    EXPECT_EQ(PixelsUnlike(want), 0)
+        << "window pixels unlike the headless screen after keys \"" << keys << "\"";
   }
+}
+
+// Playback in the window with its status lines held back until shown shows
+// the screens of each item printed at once, and ends on the same one.
+TEST_F(SdlSmokeTest, HeldBackStatusLinesShowTheSameScreensInTheWindow) {
+  auto window = Make();
+  ASSERT_TRUE(window);
+  for (const char* keys : {"ACE1FEB92\r", "ACEFJAN94\r"}) {
+    ScriptedWindow printed(*window, keys);
+    RunViewerOn(printed, false);
+    ScriptedWindow held(*window, keys);
+    const Framebuffer last = RunViewerOn(held, true);
+    EXPECT_GT(held.shown.size(), 2u) << keys;
+    EXPECT_TRUE(held.shown == printed.shown) << keys;
+    EXPECT_EQ(PixelsUnlike(last), 0) << "the window after keys \"" << keys << "\"";
+  }
+}
+
+// Clicks (and a touch screen's taps, which SDL gives as the left button) on
+// the screen's labels type them: the window gives the pixel of the screen
+// under the pointer at the window's scale.
+TEST_F(SdlSmokeTest, AClickOnALabelTypesIt) {
+  auto window = Make();
+  ASSERT_TRUE(window);
+  // A window without a manager is as large as asked, twice the screen.
+  auto click = [](int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.x = 2 * x + 1;
+    e.button.y = 2 * y + 1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  click(100, 7);                                    // the title: no label
+  const int sf_x = 41 * 8 + 4, sf_y = 17 * 16 + 8;  // (SF), row 18, column 42
+  click(sf_x, sf_y, SDL_BUTTON_RIGHT);              // not the left button
+  click(sf_x, sf_y);
+  // Ends at the command bar once the click is read.
+  class EndAfterAClick final : public Backend {
+   public:
+    explicit EndAfterAClick(Backend& window) : window_(window) {}
+    void Present(const Frame& frame) override { window_.Present(frame); }
+    InputEvent NextKey(double timeout_s) override {
+      if (clicks_ == 2) return InputEvent::End(0);
+      const InputEvent ev = window_.NextKey(timeout_s);
+      if (ev.kind == InputEvent::Kind::kPoint) {
+        points.push_back({ev.x, ev.y});
+        ++clicks_;
+      }
+      return ev;
+    }
+    double Now() override { return window_.Now(); }
+    void Tone() override {}
+    std::vector<KeyEvent> RemainingKeys() const override { return {}; }
+    bool Scripted() const override { return false; }
+    std::vector<std::pair<int, int>> points;
+
+   private:
+    Backend& window_;
+    int clicks_ = 0;
+  } clicks(*window);
+  const Framebuffer got = RunViewerOn(clicks);
+  HeadlessBackend keys("SF");
+  const Framebuffer want = RunViewerOn(keys);
+  EXPECT_EQ(clicks.points, (std::vector<std::pair<int, int>>{{100, 7}, {sf_x, sf_y}}));
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), size_t{Frame::kWidth} * Frame::kHeight), 0)
+      << "the screen after a click on (SF) is not the one after SF";
 }
 
 }  // namespace

@@ -116,6 +116,14 @@ TEST(SeisinTest, WorkedExampleIsConvertedAndWrittenAtOnce) {
   EXPECT_EQ(s.con.beeps(), 0);
 }
 
+TEST(SeisinTest, ANegativeLongitudeDegreeIsTheSameWestLongitude) {
+  Seisin s(Replies({kFile}) + Replies({"01", "1300", "3.5", "-118", "22", "9", "34", "11", "0"}));
+  s.Run();
+  EXPECT_EQ(s.File(), kWorkedRecord);
+  EXPECT_EQ(s.Row(9), "X: -118");
+  EXPECT_EQ(s.con.beeps(), 0);
+}
+
 TEST(SeisinTest, ConvertsByTheFixedTables) {
   EXPECT_EQ(LongitudeFrom(118, *LookUpMinutes(22), *LookUpTenth(9)), -118.38f);
   EXPECT_EQ(LatitudeFrom(34, *LookUpMinutes(11), *LookUpTenth(0)), 34.183f);
@@ -254,6 +262,35 @@ TEST(SeisinTest, AFileThatCannotBeOpenedIsAskedForAgain) {
   EXPECT_EQ(t.Back(1), "Path not found: C:\\QUAVIS\\NODIR\\EQTEST.DAT");
   EXPECT_EQ(t.Back(2), "C:\\QUAVIS\\NODIR\\EQTEST");
   EXPECT_EQ(t.Back(0), "");
+}
+
+// Only C:\QUAVIS\ stands for a place here: another drive path would
+// otherwise become a file of that literal name in the current directory.
+TEST(SeisinTest, ADrivePathOutsideTheInstallationIsNotFoundAndAskedAgain) {
+  const struct {
+    const char* keys;  // key-script notation
+    const char* name;  // as typed
+  } cases[] = {
+      {R"(C:\\TEMP\\EQX)", R"(C:\TEMP\EQX)"},
+      {R"(D:\\QUAVIS\\EQX)", R"(D:\QUAVIS\EQX)"},
+      {"c:/temp/eqx", "c:/temp/eqx"},
+      {"C:EQX", "C:EQX"},
+      {R"(C:\\QUAVISX\\EQX)", R"(C:\QUAVISX\EQX)"},
+  };
+  for (const auto& c : cases) {
+    Seisin s(Replies({c.keys}));
+    s.Run();
+    const std::string name = std::string(c.name) + ".DAT";
+    EXPECT_EQ(s.Back(1), "Path not found: " + name);
+    EXPECT_EQ(s.con.CellColour(s.con.CursorRow() - 1, 1), 4) << name;
+    EXPECT_EQ(s.Back(0), "") << name << ": the question again";
+    EXPECT_EQ(s.con.beeps(), 1) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(s.home.path())) << name;
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  }
+  Seisin s(Replies({R"(C:\\TEMP\\EQTEST)", kFile}) + kWorkedExample);
+  s.Run();
+  EXPECT_EQ(s.File(), kWorkedRecord);
 }
 
 TEST(SeisinTest, BackspaceEditsALongNameBackOntoTheRowAbove) {

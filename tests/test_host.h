@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/exec_host.h"
+#include "runner/exec_host.h"
 
 namespace quavis::testing {
 

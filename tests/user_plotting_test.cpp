@@ -186,6 +186,41 @@ TEST(PlotUserLine, DrawsAWhiteLineBetweenTheTwoPoints) {
   EXPECT_EQ(s.Row(1).substr(0, 5), "(C)TY");
 }
 
+// West longitudes as the status line and event files show them, negative,
+// mean the same place as typed positive: the same picture and text.
+TEST(UserPlotting, ANegativeLongitudeIsTheSameWestLongitude) {
+  const struct {
+    const char* positive;
+    const char* negative;
+  } cases[] = {
+      {"ACP118.225\r34.125\r.5\r", "ACP-118.225\r34.125\r.5\r"},
+      {"ACL120\r37\r118\r35\r", "ACL-120\r37\r-118\r35\r"},
+      {"ACL120\r37\r118\r35\r", "ACL120\r37\r-118\r35\r"},
+      {"ACZ123.5\r38.5\r121.5\r37\r", "ACZ-123.5\r38.5\r-121.5\r37\r"},
+  };
+  for (const auto& c : cases) {
+    Session positive(c.positive), negative(c.negative);
+    positive.Run();
+    negative.Run();
+    EXPECT_EQ(negative.con.beeps(), 0) << c.negative;
+    for (int row = 1; row <= Console::kRows; ++row) {
+      EXPECT_EQ(negative.Row(row), positive.Row(row)) << c.negative << " row " << row;
+    }
+    const Framebuffer& want = positive.con.picture();
+    const Framebuffer& got = negative.con.picture();
+    EXPECT_TRUE(
+        std::equal(got.data(), got.data() + Console::kWidth * Console::kHeight, want.data()))
+        << c.negative;
+  }
+  // The point itself: a white disc round a black centre where the
+  // positive reply puts it, not east of the map.
+  Session s("ACP-118.225\r34.125\r.5\r");
+  s.Run();
+  const PixelPoint p = InAc({-118.225f, 34.125f});
+  EXPECT_EQ(s.Pixel(p.x, p.y), 0);
+  EXPECT_EQ(s.Pixel(p.x + 15, p.y), 15);
+}
+
 TEST(ZoomIn, CornersInEitherOrderGiveTheSameWindowAndItsCoordinates) {
   struct Case {
     const char* keys;

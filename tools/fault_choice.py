@@ -11,7 +11,8 @@ bends and a straight stretch gets one chord.
 
 import math
 
-KM_PER_DEG = 111.2
+from map_tables import KM_PER_DEG
+
 # Reach of a chord measured against the 2 km of the report, less what the
 # rounding to three decimals can move a point.
 NEAR_KM = 1.9

@@ -18,7 +18,9 @@ import os
 import re
 import sys
 
-KM_PER_DEG = 111.2
+from map_tables import (KM_PER_DEG, SourceError, distance_km, distance_to_segment_km, point_pairs,
+                        tab_records)
+
 NEAR_KM = 2.0
 STEP_KM = 0.25  # trace is measured in pieces of at most this length
 CELL = 0.05  # degrees: the grid that finds the drawn segments near a point
@@ -40,26 +42,12 @@ class Source:
         self.name, self.cls, self.points, self.year = name, cls, points, year
 
 
-def pairs(text):
-    values = [float(v) for v in text.split()]
-    return list(zip(values[0::2], values[1::2]))
-
-
 def read_sources(folder):
     """(section traces, historic ruptures) from the fault data folder."""
-    traces, ruptures = [], []
-    with open(os.path.join(folder, "ca_faults_nshm23.txt"), encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            c = line.rstrip("\n").split("\t")
-            traces.append(Source(c[15], int(c[1]), pairs(c[17])))
-    with open(os.path.join(folder, "ca_hist_ruptures_nshm23.txt"), encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            c = line.rstrip("\n").split("\t")
-            ruptures.append(Source(c[2], 0, pairs(c[6]), int(c[0])))
+    traces = [Source(c[15], int(c[1]), point_pairs(c[17]))
+              for c in tab_records(os.path.join(folder, "ca_faults_nshm23.txt"))]
+    ruptures = [Source(c[2], 0, point_pairs(c[6]), int(c[0]))
+                for c in tab_records(os.path.join(folder, "ca_hist_ruptures_nshm23.txt"))]
     return traces, ruptures
 
 
@@ -101,23 +89,9 @@ class Drawn:
 
     def near(self, p):
         for a, b in self.cells.get((math.floor(p[0] / CELL), math.floor(p[1] / CELL)), ()):
-            if distance_km(p, a, b) <= NEAR_KM:
+            if distance_to_segment_km(p, a, b) <= NEAR_KM:
                 return True
         return False
-
-
-def distance_km(p, a, b):
-    c = math.cos(math.radians(p[1]))
-    ax, ay, bx, by = (a[0] - p[0]) * c, a[1] - p[1], (b[0] - p[0]) * c, b[1] - p[1]
-    dx, dy = bx - ax, by - ay
-    len2 = dx * dx + dy * dy
-    t = 0.0 if len2 == 0 else max(0.0, min(1.0, -(ax * dx + ay * dy) / len2))
-    return math.hypot(ax + t * dx, ay + t * dy) * KM_PER_DEG
-
-
-def length_km(a, b):
-    c = math.cos(math.radians((a[1] + b[1]) / 2))
-    return math.hypot((a[0] - b[0]) * c, a[1] - b[1]) * KM_PER_DEG
 
 
 def inside(p, boxes):
@@ -128,8 +102,8 @@ def measure(points, boxes, drawn):
     """(km of the line inside the extents, km of that within reach of a drawn segment)."""
     total = near = 0.0
     for a, b in zip(points, points[1:]):
-        n = max(1, math.ceil(length_km(a, b) / STEP_KM))
-        piece = length_km(a, b) / n
+        n = max(1, math.ceil(distance_km(a, b) / STEP_KM))
+        piece = distance_km(a, b) / n
         for k in range(n):
             t = (k + 0.5) / n
             p = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
@@ -202,7 +176,7 @@ def main(argv):
     try:
         traces, ruptures = read_sources(argv[1])
         tables = read_tables(argv[2], TABLES)
-    except (OSError, ValueError, IndexError) as e:
+    except (SourceError, OSError, ValueError, IndexError) as e:
         print(f"fault_coverage: {e}", file=sys.stderr)
         return 1
     segments = [(a, b) for rows in tables.values() for a, b, _ in rows]

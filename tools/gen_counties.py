@@ -51,6 +51,9 @@ import sys
 from collections import defaultdict
 from itertools import product
 
+from map_tables import (SourceError, cpp_row, cpp_source, deg_to_km, degrees_apart,
+                        distance_to_segment_km, read_point_groups, round3, three_decimals)
+
 # The views come from the viewer itself: build/quavis --export-geojson DIR
 # writes views.geojson, each view a window polygon with its code, name and
 # the county-line tables it draws. VIEWS holds the views that draw county
@@ -222,13 +225,8 @@ class Arc:
 
 
 def dist(a, b):
-    # Degrees, with longitude shrunk to its length at the latitude.
-    k = math.cos(math.radians((a.y + b.y) / 2))
-    return math.hypot((a.x - b.x) * k, a.y - b.y)
-
-
-def km(d):
-    return d * 111.2
+    """Two vertices' distance on the ground, in degrees of latitude."""
+    return degrees_apart((a.x, a.y), (b.x, b.y))
 
 
 def fail(message):
@@ -245,7 +243,23 @@ def log(text):
 # ---------------------------------------------------------------- reading
 
 
-def read_arcs(path):
+def arc_pair(header):
+    """"CountyA|CountyB" from an arc's header line."""
+    m = re.match(r"arc \d+: (.+?) \| (.+?) \(\d+ points\)$", header)
+    if not m:
+        raise ValueError(header)
+    return m.group(1) + "|" + m.group(2)
+
+
+def read_source(path):
+    """[(pair, [(lon, lat)])]: the source's arcs at their own precision."""
+    try:
+        return read_point_groups(path, "arc", arc_pair)
+    except SourceError as e:
+        fail(str(e))
+
+
+def make_arcs(source):
     nodes = {}
 
     def node(x, y):
@@ -254,30 +268,11 @@ def read_arcs(path):
             nodes[key] = Vertex(x, y)
         return nodes[key]
 
-    raw = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line:
-                continue
-            if line.startswith(">"):
-                m = re.match(r"> arc \d+: (.+?) \| (.+?) \(\d+ points\)$", line)
-                if not m:
-                    fail(f"{path}:{number}: bad arc header")
-                raw.append((m.group(1) + "|" + m.group(2), []))
-                continue
-            if not raw:
-                fail(f"{path}:{number}: point before the first arc header")
-            try:
-                x, y = map(float, line.split())
-            except ValueError:
-                fail(f"{path}:{number}: expected 'lon lat'")
-            raw[-1][1].append((x, y))
     # Work at the tables' resolution from the start, so that points the
     # rounding would merge are one point throughout.
     arcs = []
-    for pair, pts in raw:
-        pts = [(r3(x), r3(y)) for x, y in pts]
+    for pair, pts in source:
+        pts = [(round3(x), round3(y)) for x, y in pts]
         pts = [p for i, p in enumerate(pts) if i == 0 or p != pts[i - 1]]
         if len(pts) < 2:
             log(f"  {pair}: shorter than the tables' resolution, left out; its ends are one point")
@@ -372,13 +367,13 @@ def apply_fixed_rows(arcs):
         for v, p in ((start, pts[0]), (end, pts[-1])):
             if (v.x, v.y) != p:
                 log(f"  fixed row {key}: ({v.x:.4f}, {v.y:.4f}) -> {p} "
-                    f"({km(math.hypot(v.x - p[0], v.y - p[1])):.2f} km)")
+                    f"({deg_to_km(math.hypot(v.x - p[0], v.y - p[1])):.2f} km)")
             v.x, v.y, v.fixed = p[0], p[1], True
         for v in path[1:-1]:
             if id(v) in remaining:
                 d, px, py = project(v, pts)
                 log(f"  fixed row {key}: junction ({v.x:.4f}, {v.y:.4f}) onto the row "
-                    f"({km(d):.2f} km)")
+                    f"({deg_to_km(d):.2f} km)")
                 v.x, v.y = px, py
         total = sum(lengths.values())
         row = Arc({p: lengths[p] / total for p in pairs},
@@ -424,7 +419,7 @@ def move(v, axis, value, what):
     else:
         v.y = value
     log(f"  {what}: ({old[0]:.4f}, {old[1]:.4f}) -> ({v.x:.4f}, {v.y:.4f}) "
-        f"({km(math.hypot(v.x - old[0], v.y - old[1])):.2f} km)")
+        f"({deg_to_km(math.hypot(v.x - old[0], v.y - old[1])):.2f} km)")
 
 
 def apply_extent_rules(arcs):
@@ -751,7 +746,7 @@ def fit_cost(tr, want):
                 c += 100 * (want - n)
         elif n > want:
             got = fit_length(tr, want)
-            c = 1e4 if got is None else n - want + 60 * km(got[2])
+            c = 1e4 if got is None else n - want + 60 * deg_to_km(got[2])
         else:
             c = 0
         if tr.start() is tr.end():
@@ -1198,10 +1193,6 @@ def fit_length(trail, want):
 # ---------------------------------------------------------------- checks and report
 
 
-def r3(c):
-    return round(c + 0.0, 3) + 0.0
-
-
 def clip_length(p, q, window):
     """Length of segment pq inside the window (Liang-Barsky)."""
     x1, y1, x2, y2 = window
@@ -1225,16 +1216,10 @@ def clip_length(p, q, window):
 
 
 def read_outline(path):
-    rings, cur = [], None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith(">"):
-                cur = []
-                rings.append(cur)
-            elif line:
-                cur.append(tuple(map(float, line.split())))
-    return rings
+    try:
+        return [pts for _, pts in read_point_groups(path, "ring")]
+    except SourceError as e:
+        fail(str(e))
 
 
 def near_outline(p, rings, tol):
@@ -1290,7 +1275,8 @@ def check(tables_out, outline):
         t = TABLES[key]
         first = sum(t.polylines[: slot - 1])
         segs = tables_out[key]
-        want = [(r3(a[0]), r3(a[1]), r3(b[0]), r3(b[1])) for a, b in zip(pts, pts[1:])]
+        want = [(round3(a[0]), round3(a[1]), round3(b[0]), round3(b[1]))
+                for a, b in zip(pts, pts[1:])]
         at_start = segs[first:first + len(want)]
         at_end = segs[first + t.polylines[slot - 1] - len(want):first + t.polylines[slot - 1]]
         if want != at_start and want != at_end:
@@ -1331,32 +1317,17 @@ def coverage(arcs, tables):
             text += f"   (inside its window {100 * inwin / total:6.2f}%)"
         if missing:
             text += "  not drawn: " + ", ".join(
-                f"{p} {km(l):.1f} km" for p, l in sorted(missing.items()))
+                f"{p} {deg_to_km(l):.1f} km" for p, l in sorted(missing.items()))
         lines.append(text)
     return lines
 
 
-def source_vertices(path):
+def source_vertices(source):
     """{pair: [(lon, lat)]}: every vertex of the source at its own precision."""
-    out, pair = defaultdict(list), None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            m = re.match(r"> arc \d+: (.+?) \| (.+?) \(\d+ points\)$", line)
-            if m:
-                pair = m.group(1) + "|" + m.group(2)
-            elif line and pair:
-                out[pair].append(tuple(map(float, line.split())))
+    out = defaultdict(list)
+    for pair, pts in source:
+        out[pair] += pts
     return out
-
-
-def seg_km(p, s):
-    k = math.cos(math.radians(p[1]))
-    ax, ay, bx, by = (s[0] - p[0]) * k, s[1] - p[1], (s[2] - p[0]) * k, s[3] - p[1]
-    dx, dy = bx - ax, by - ay
-    dd = dx * dx + dy * dy
-    t = 0.0 if dd == 0 else max(0.0, min(1.0, -(ax * dx + ay * dy) / dd))
-    return km(math.hypot(ax + t * dx, ay + t * dy))
 
 
 def farthest_vertices(vertices, tables_out):
@@ -1374,7 +1345,7 @@ def farthest_vertices(vertices, tables_out):
             for p in pts:
                 if not name and not (xmin <= p[0] <= xmax and ymin <= p[1] <= ymax):
                     continue
-                d = min(seg_km(p, s) for s in segs)
+                d = min(distance_to_segment_km(p, s[:2], s[2:]) for s in segs)
                 if d > worst[0]:
                     worst = (d, pair, p)
         d, pair, p = worst
@@ -1386,7 +1357,7 @@ def farthest_vertices(vertices, tables_out):
 # ---------------------------------------------------------------- output
 
 
-HEADER = """\
+COMMENT = """\
 // County-line table {module}: the boundaries between California counties
 // that {operation} draws, one segment (x1, y1, x2, y2) a row, in world
 // coordinates (longitude west negative, latitude). Polylines follow one
@@ -1400,41 +1371,17 @@ HEADER = """\
 //     ../shared/data/counties/ca_county_arcs_usatlas.txt viewer/layers
 // (--outline ../shared/data/outline/ca_outline_gshhg_full.txt also checks that no segment runs
 // along the state outline). Do not edit by hand.
-
-#include "viewer/layers/county_lines.h"
-
-namespace quavis {{
-namespace {{
-
-// clang-format off
-constexpr Segment k{module}[] = {{
 """
-
-FOOTER = """\
-}};
-// clang-format on
-
-}}  // namespace
-
-const SegmentTable {symbol}{{k{module}}};
-
-}}  // namespace quavis
-"""
-
-
-def fmt(c):
-    s = f"{c:.3f}"
-    return "0.000" if s == "-0.000" else s
 
 
 def write_table(directory, key, segs):
     t = TABLES[key]
-    path = os.path.join(directory, t.file)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(HEADER.format(module=t.module, operation=t.operation))
-        for s in segs:
-            f.write("    {" + ", ".join(fmt(c) + "f" for c in s) + "},\n")
-        f.write(FOOTER.format(module=t.module, symbol=t.symbol))
+    rows = [cpp_row(three_decimals(c) + "f" for c in s) for s in segs]
+    text = cpp_source(COMMENT.format(module=t.module, operation=t.operation),
+                      "viewer/layers/county_lines.h", [(f"constexpr Segment k{t.module}[]", rows)],
+                      [f"const SegmentTable {t.symbol}{{k{t.module}}};"], format_off=True)
+    with open(os.path.join(directory, t.file), "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def main():
@@ -1446,7 +1393,8 @@ def main():
                     help="the viewer's export (build/quavis --export-geojson DIR)")
     args = ap.parse_args()
 
-    arcs = read_arcs(args.arcs)
+    source = read_source(args.arcs)
+    arcs = make_arcs(source)
     source_segments = sum(a.segments() for a in arcs)
     counties = {c for a in arcs for p in a.pairs for c in p.split("|")}
     VIEWS[:] = read_views(args.views, counties)
@@ -1481,7 +1429,7 @@ def main():
             vs, lost, worst = got
             thinned += lost
             divided += max(0, t.polylines[i] - tr.segments())
-            note = f" (thinned, at most {km(worst):.2f} km off)" if lost else ""
+            note = f" (thinned, at most {deg_to_km(worst):.2f} km off)" if lost else ""
             log(f"  {key} {i + 1:2}: {tr.segments():3} -> {t.polylines[i]:3}  "
                 + ", ".join(a.label for a, _ in tr.steps) + note)
             segs.append(vs)
@@ -1492,7 +1440,7 @@ def main():
     for key in TABLE_ORDER:
         for vs in out[key]:
             for v in vs:
-                v.x, v.y = r3(v.x), r3(v.y)
+                v.x, v.y = round3(v.x), round3(v.y)
     rounded = {key: [(a.x, a.y, b.x, b.y) for vs in out[key] for a, b in zip(vs, vs[1:])]
                for key in TABLE_ORDER}
     outline = read_outline(args.outline) if args.outline else None
@@ -1515,7 +1463,7 @@ def main():
     for line in coverage(arcs, tables):
         log(line)
     log("largest distance of a source vertex from the lines its view draws:")
-    for line in farthest_vertices(source_vertices(args.arcs), rounded):
+    for line in farthest_vertices(source_vertices(source), rounded):
         log(line)
     print("\n".join(REPORT), file=sys.stderr)
     if problems:

@@ -33,8 +33,9 @@ import sys
 
 import fault_choice
 import fault_coverage
+from map_tables import (KM_PER_DEG, SourceError, cpp_row, cpp_source, distance_km, point_pairs,
+                        point_text, round3, short_decimal, tab_records)
 
-KM_PER_DEG = 111.2
 MIN_SEGMENT = 0.015  # degrees; FAULT1B 131 (0.014) stays the shortest segment
 
 TABLES = ["FAULT1A", "FAULT1B", "FAULT1C", "FAULT1D"]
@@ -117,37 +118,28 @@ class Trace:
         self.slip = float(fields[3])
         self.name = fields[15]
         self.ruptures = []  # historic rupture traces on this section
-        values = [float(v) for v in fields[17].split()]
-        self.points = list(zip(values[0::2], values[1::2]))
+        self.points = point_pairs(fields[17])
         if len(self.points) != int(fields[16]) or len(self.points) < 2:
             raise ToolError(f"{self.name}: vertex count does not match")
 
 
 def read_traces(path):
     traces = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            t = Trace(line.rstrip("\n").split("\t"))
-            if t.name in traces:
-                raise ToolError(f"two traces named {t.name}")
-            traces[t.name] = t
+    for fields in tab_records(path):
+        t = Trace(fields)
+        if t.name in traces:
+            raise ToolError(f"two traces named {t.name}")
+        traces[t.name] = t
     return traces
 
 
 def read_ruptures(path, traces):
     """Hangs each historic rupture trace on its section."""
     by_id = {t.fault_id: t for t in traces.values()}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            fields = line.rstrip("\n").split("\t")
-            values = [float(v) for v in fields[6].split()]
-            if fields[1] not in by_id:
-                raise ToolError(f"rupture of {fields[0]} on unknown section {fields[1]}")
-            by_id[fields[1]].ruptures.append(list(zip(values[0::2], values[1::2])))
+    for fields in tab_records(path):
+        if fields[1] not in by_id:
+            raise ToolError(f"rupture of {fields[0]} on unknown section {fields[1]}")
+        by_id[fields[1]].ruptures.append(point_pairs(fields[6]))
 
 
 def in_box(p, box):
@@ -164,17 +156,14 @@ def mapped_colour(trace, points):
 # ---------------------------------------------------------------- geometry
 
 
-def km(p, q):
-    dx = (p[0] - q[0]) * math.cos(math.radians((p[1] + q[1]) / 2))
-    return math.hypot(dx, p[1] - q[1]) * KM_PER_DEG
-
-
 def deg(p, q):
+    """Degrees between two points as the tables store them, longitude not
+    shrunk: what MIN_SEGMENT measures."""
     return math.hypot(p[0] - q[0], p[1] - q[1])
 
 
 def rnd(p):
-    return (round(p[0] + 0.0, 3) + 0.0, round(p[1] + 0.0, 3) + 0.0)
+    return (round3(p[0]), round3(p[1]))
 
 
 def dedupe(points):
@@ -195,7 +184,7 @@ def project(p, points):
         len2 = dx * dx + dy * dy
         t = 0.0 if len2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / len2))
         q = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
-        d = km(p, q)
+        d = distance_km(p, q)
         if best is None or d < best[3]:
             best = (i, t, q, d)
     return best
@@ -296,7 +285,7 @@ def clip(points, box):
     pieces = [s for s in pieces if len(s) >= 2]
     if not pieces:
         return []
-    return max(pieces, key=lambda s: sum(km(a, b) for a, b in zip(s, s[1:])))
+    return max(pieces, key=lambda s: sum(distance_km(a, b) for a, b in zip(s, s[1:])))
 
 
 def chord_distance(p, a, b):
@@ -326,7 +315,7 @@ def simplify(points, fixed, k, what, log, worth):
                    for a, b in zip(keep, keep[1:]) for i in range(a + 1, b)), default=0.0)
     splits = 0
     while len(line) - 1 < k:
-        i = max(range(len(line) - 1), key=lambda j: (km(line[j], line[j + 1]), -j))
+        i = max(range(len(line) - 1), key=lambda j: (distance_km(line[j], line[j + 1]), -j))
         m = rnd(((line[i][0] + line[i + 1][0]) / 2, (line[i][1] + line[i + 1][1]) / 2))
         if min(deg(m, line[i]), deg(m, line[i + 1])) < MIN_SEGMENT:
             raise ToolError(f"{what}: segment too short to halve")
@@ -534,13 +523,13 @@ def join_sections(traces, names, what, log):
     parts = [list(traces[n].points) for n in names]
     if len(parts) > 1:
         a, b = parts[0], parts[1]
-        options = [(km(x[-1], y[0]), x, y) for x in (a, a[::-1]) for y in (b, b[::-1])]
+        options = [(distance_km(x[-1], y[0]), x, y) for x in (a, a[::-1]) for y in (b, b[::-1])]
         _, parts[0], parts[1] = min(options, key=lambda o: o[0])
     line = list(parts[0])
     for name, part in zip(names[1:], parts[1:]):
-        if km(line[-1], part[-1]) < km(line[-1], part[0]):
+        if distance_km(line[-1], part[-1]) < distance_km(line[-1], part[0]):
             part = part[::-1]
-        gap = km(line[-1], part[0])
+        gap = distance_km(line[-1], part[0])
         if gap > 2.5:
             raise ToolError(f"{what}: {name} is {gap:.2f} km from the section before")
         if gap > 0:
@@ -566,7 +555,7 @@ def build_piece(piece, traces, box, what, log):
         log.snap(what, "through", p, d)
         # A vertex within 0.3 km gives way to the point; else it goes in between.
         j = i if t < 0.5 else i + 1
-        if 0 < j < len(points) - 1 and km(points[j], p) < 0.3:
+        if 0 < j < len(points) - 1 and distance_km(points[j], p) < 0.3:
             points[j] = p
         else:
             points.insert(i + 1, p)
@@ -655,7 +644,7 @@ def keep_apart(tables, log):
             if deg(new, q) < MIN_SEGMENT or any(new in s[:2] for s in rows):
                 raise ToolError(f"{r[3] or line_id}: cannot move its end off {p}")
             r[k] = new
-            log.apart.append((describe_rows(own), p, new, km(p, new)))
+            log.apart.append((describe_rows(own), p, new, distance_km(p, new)))
     for line_id, own in lines.items():
         inner = {r[1] for r in own[:-1]}
         if own[0][5] and any(p in q[:2] for q in rows if q[4] != line_id for p in inner):
@@ -697,7 +686,7 @@ def meet_extents(tables, log, fixed_points):
                 raise ToolError(f"{name}: would have to move the fixed point {old}")
             new = (want[side], old[1]) if k == 0 else (old[0], want[side])
             replace_point(tables, old, new)
-            log.extents.append((name, old, new, km(old, new)))
+            log.extents.append((name, old, new, distance_km(old, new)))
 
 
 def seg_len(r):
@@ -900,7 +889,7 @@ def fault_chains(traces, taken):
         links = {t.name: [] for t in members}
         for i, a in enumerate(members):
             for b in members[i + 1:]:
-                ends = [km(p, q) for p in (a.points[0], a.points[-1])
+                ends = [distance_km(p, q) for p in (a.points[0], a.points[-1])
                         for q in (b.points[0], b.points[-1])]
                 if min(ends) <= CHAIN_GAP_KM:
                     links[a.name].append(b.name)
@@ -1107,11 +1096,6 @@ def clashes(pick, ks):
 # ---------------------------------------------------------------- output
 
 
-def num(v):
-    s = f"{v:.3f}".rstrip("0")
-    return s + "0" if s.endswith(".") else s
-
-
 HEADER = """\
 // {table}: part {part} of the four-part ordered list of California fault
 // traces, {count} segments in colour blocks, drawn by {op}.
@@ -1134,24 +1118,23 @@ HEADER = """\
 def write_table(path, name, rows):
     part = TABLES.index(name) + 1
     array = "kFault" + name[-2:]
-    out = [HEADER.format(table=name, part=part, count=len(rows), op=OPERATIONS[name]),
-           '#include "viewer/layers/fault_lines.h"', "", "namespace quavis {",
-           "namespace {", "", f"constexpr ColouredSegment {array}[] = {{"]
-    lines = polylines(rows)
-    starts = {a: b for a, b in lines}
+    lines = []
+    spans = polylines(rows)
+    starts = {a: b for a, b in spans}
     for i, r in enumerate(rows):
         if r[3] is not None or i in starts:
-            end = next(b for a, b in lines if a <= i <= b)
+            end = next(b for a, b in spans if a <= i <= b)
             span = f"{i + 1}" if i == end else f"{i + 1}-{end + 1}"
             if r[3] is not None:
-                out.append(f"    // {span} {r[3]}")
+                lines.append(f"    // {span} {r[3]}")
         (x1, y1), (x2, y2) = r[0], r[1]
-        out.append(f"    {{{num(x1)}f, {num(y1)}f, {num(x2)}f, {num(y2)}f, {r[2]}}},")
-    out += ["};", "", "}  // namespace", "",
-            f"const ColouredSegmentTable kFaultLines{name[-2:]}{{{array}}};", "",
-            "}  // namespace quavis", ""]
+        lines.append(cpp_row([*(short_decimal(v) + "f" for v in (x1, y1, x2, y2)), str(r[2])]))
+    text = cpp_source(HEADER.format(table=name, part=part, count=len(rows), op=OPERATIONS[name]),
+                      "viewer/layers/fault_lines.h",
+                      [(f"constexpr ColouredSegment {array}[]", lines)],
+                      [f"const ColouredSegmentTable kFaultLines{name[-2:]}{{{array}}};"])
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(out))
+        f.write(text)
 
 
 # ---------------------------------------------------------------- report
@@ -1173,14 +1156,14 @@ def report(tables, log, stats, source):
       f" {by[3]} three, {by[4]} four, {sum(1 for v in deg.values() if v > 4)} more")
     p(f"  points shared by segments of different colours: {len(stats['mixed'])}")
     for pt, cs in stats["mixed"]:
-        p(f"    ({num(pt[0])}, {num(pt[1])}): colours {', '.join(map(str, cs))}")
+        p(f"    {point_text(pt)}: colours {', '.join(map(str, cs))}")
     p(f"  shortest segment other than FAULT1B 131: {stats['shortest']:.4f} degree")
     p("  fixed points, distance from the trace they stand for:")
     for what, pt, d in log.fixed:
-        p(f"    {what}: ({num(pt[0])}, {num(pt[1])}) {d:.2f} km")
+        p(f"    {what}: {point_text(pt)} {d:.2f} km")
     p("  line ends and forced vertices moved onto a point, and how far:")
     for what, where, pt, d in log.snaps:
-        p(f"    {what}: {where} ({num(pt[0])}, {num(pt[1])}) {d:.2f} km")
+        p(f"    {what}: {where} {point_text(pt)} {d:.2f} km")
     p("  sections joined across a gap:")
     for what, name, gap in log.joins:
         p(f"    {what}: {name} {gap:.2f} km")
@@ -1190,7 +1173,7 @@ def report(tables, log, stats, source):
     def moves(title, moved):
         p(title)
         for what, old, new, d in moved:
-            p(f"    {what}: ({num(old[0])}, {num(old[1])}) to ({num(new[0])}, {num(new[1])})"
+            p(f"    {what}: {point_text(old)} to {point_text(new)}"
               f" {d:.2f} km")
         if not moved:
             p("    none")
@@ -1225,13 +1208,13 @@ def main(argv):
             raise ToolError(f"{argv[2]}: no such folder")
         for name in TABLES:
             write_table(os.path.join(argv[2], name.lower() + ".cpp"), name, tables[name])
-    except (ToolError, OSError, ValueError, IndexError) as e:
+    except (ToolError, SourceError, OSError, ValueError, IndexError) as e:
         print(f"gen_faults: {e}", file=sys.stderr)
         return 1
     report(tables, log, stats, argv[1])
     try:
         sections, ruptures = fault_coverage.read_sources(os.path.dirname(argv[1]) or ".")
-    except (OSError, ValueError, IndexError) as e:
+    except (SourceError, OSError, ValueError, IndexError) as e:
         print(f"gen_faults: coverage not measured: {e}", file=sys.stderr)
         return 1
     segments = [(r[0], r[1]) for name in TABLES for r in tables[name]]

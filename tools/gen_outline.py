@@ -25,7 +25,9 @@ import heapq
 import math
 import sys
 
-KM_PER_DEG = 111.2
+from map_tables import (SourceError, cpp_row, cpp_source, distance_km, distance_to_segment_km,
+                        read_point_groups, short_decimal)
+
 MAX_SEGMENT = 0.22  # degrees; only the border rows below may be longer
 
 OREGON_CORNER = (-124.207, 41.996)
@@ -102,26 +104,10 @@ def fail(message):
 
 
 def read_rings(path):
-    rings = []
     try:
-        f = open(path, encoding="utf-8")
-    except OSError as e:
-        fail(f"{path}: {e.strerror}")
-    with f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line:
-                continue
-            if line.startswith(">"):
-                rings.append((line[1:].strip(), []))
-                continue
-            if not rings:
-                fail(f"{path}:{number}: a point before the first ring header")
-            try:
-                x, y = map(float, line.split())
-            except ValueError:
-                fail(f"{path}:{number}: expected 'lon lat'")
-            rings[-1][1].append((x, y))
+        rings = read_point_groups(path, "ring")
+    except SourceError as e:
+        fail(str(e))
     if len(rings) != 10:
         fail(f"{path}: expected 10 rings, found {len(rings)}")
     for name, pts in rings:
@@ -133,23 +119,8 @@ def read_rings(path):
 # --- geometry in kilometres (for shape) and in thousandths (for checks) ---
 
 
-def km(p, q):
-    c = math.cos(math.radians((p[1] + q[1]) / 2))
-    return math.hypot((p[0] - q[0]) * c, p[1] - q[1]) * KM_PER_DEG
-
-
-def km_to_segment(p, a, b):
-    c = math.cos(math.radians(p[1]))
-    ax, ay = (a[0] - p[0]) * c, a[1] - p[1]
-    bx, by = (b[0] - p[0]) * c, b[1] - p[1]
-    dx, dy = bx - ax, by - ay
-    d2 = dx * dx + dy * dy
-    t = 0.0 if d2 == 0 else max(0.0, min(1.0, -(ax * dx + ay * dy) / d2))
-    return math.hypot(ax + t * dx, ay + t * dy) * KM_PER_DEG
-
-
 def km_to_polyline(p, pts):
-    return min(km_to_segment(p, pts[i], pts[i + 1]) for i in range(len(pts) - 1))
+    return min(distance_to_segment_km(p, pts[i], pts[i + 1]) for i in range(len(pts) - 1))
 
 
 def ac_pixel(p):
@@ -179,11 +150,6 @@ def thousandths(v):
 
 def grid(p):
     return (thousandths(p[0]), thousandths(p[1]))
-
-
-def text(v):
-    s = f"{v / 1000:.3f}".rstrip("0")
-    return s + "0" if s.endswith(".") else s
 
 
 def orient(a, b, c):
@@ -267,7 +233,7 @@ class Chain:
         box) keeps one report line that adds the second reason."""
         self.forced[i] = True
         self.pts[i] = target
-        entry = [what, self.source[i], target, km(self.source[i], target)]
+        entry = [what, self.source[i], target, distance_km(self.source[i], target)]
         if i in self.moved:
             old = self.moved[i]
             entry[0] = f"{old[0]} and {reason or what}"
@@ -279,7 +245,7 @@ class Chain:
 
 def nearest_index(pts, target, lo=0, hi=None):
     hi = len(pts) if hi is None else hi
-    return min(range(lo, hi), key=lambda i: km(pts[i], target))
+    return min(range(lo, hi), key=lambda i: distance_km(pts[i], target))
 
 
 def apply_box(chain, box, report, what, skip_sides=(), ring=False):
@@ -311,7 +277,7 @@ def chord_must_split(a, b, seed_clearance):
     if math.hypot(ga[0] - gb[0], ga[1] - gb[1]) > MAX_SEGMENT * 1000:
         return True
     for s, need in seed_clearance:
-        if km_to_segment(s, a, b) < need:
+        if distance_to_segment_km(s, a, b) < need:
             return True
     for i, need in SEED_PIXEL_CLEARANCE:
         if pixels_to_segment(SEEDS[i], a, b) < need + ROUNDING_PX:
@@ -329,7 +295,7 @@ def best_split(chain, a, b):
         gk = grid(chain.pts[k])
         if gk == ga or gk == gb:
             continue
-        dev = km_to_segment(chain.pts[k], pa, pb)
+        dev = distance_to_segment_km(chain.pts[k], pa, pb)
         if dev > best_dev:
             best, best_dev = k, dev
     return best, best_dev
@@ -419,12 +385,12 @@ def build(rings):
     snap_end(coast5, "end", COAST_END, "coast's last vertex before the border")
     mexico_at_coast = main[i_mexico]
     report.append(("Mexican border at the coast", mexico_at_coast, MEXICO_COAST,
-                   km(mexico_at_coast, MEXICO_COAST)))
+                   distance_km(mexico_at_coast, MEXICO_COAST)))
     snap_end(river, "start", MEXICO_RIVER, "Mexican border at the Colorado River")
     snap_end(river, "end", RIVER_NEVADA, "Colorado River at the Nevada line")
     for i, target, what in [(i_tahoe, TAHOE_BEND, "Lake Tahoe bend"),
                             (i_oregon, NEVADA_OREGON, "Nevada-Oregon corner")]:
-        report.append((what, main[i], target, km(main[i], target)))
+        report.append((what, main[i], target, distance_km(main[i], target)))
 
     # Extents of each piece: the pieces' own ends already meet some sides.
     apply_box(piece1, PIECE_BOXES[0], report, "piece 1 coast",
@@ -459,7 +425,7 @@ def push_shore_off_seeds(chain, report):
                      f"AC pixels")
             lat = ac_latitude(sy - math.sqrt(SHORE_PUSH_PX ** 2 - (x - sx) ** 2))
             chain.pts[i] = (p[0], min(lat, north_extent))
-            moved.append((km(chain.source[i], chain.pts[i]), i))
+            moved.append((distance_km(chain.source[i], chain.pts[i]), i))
         if not moved:
             continue
         far, i = max(moved)
@@ -478,7 +444,7 @@ def build_islands(rings, report):
         for j in range(i + 10, m):
             if m - (j - i) < 10:
                 continue
-            d = km(wm[i], wm[j])
+            d = distance_km(wm[i], wm[j])
             if best is None or d < best[0]:
                 best = (d, i, j)
     if best is None:
@@ -491,9 +457,9 @@ def build_islands(rings, report):
     # Middle Anacapa gives up the shore next to the cut, so the two rings
     # keep a channel between them and share no point.
     waist = (west[0], west[-1])
-    while km_to_segment(middle[0], *waist) < ANACAPA_CHANNEL_KM:
+    while distance_to_segment_km(middle[0], *waist) < ANACAPA_CHANNEL_KM:
         middle = middle[1:]
-    while km_to_segment(middle[-1], *waist) < ANACAPA_CHANNEL_KM:
+    while distance_to_segment_km(middle[-1], *waist) < ANACAPA_CHANNEL_KM:
         middle = middle[:-1]
     west, middle = west + [west[0]], middle + [middle[0]]
     # The Anacapa rings lie a little south-west of their box: move the group
@@ -510,7 +476,7 @@ def build_islands(rings, report):
     moved = lambda pts: [(p[0] + shift[0], p[1] + shift[1]) for p in pts]
     if shift != [0.0, 0.0]:
         report.append(("Anacapa group (every vertex)", (0.0, 37.0), (shift[0], 37.0 + shift[1]),
-                       km((0.0, 37.0), (shift[0], 37.0 + shift[1]))))
+                       distance_km((0.0, 37.0), (shift[0], 37.0 + shift[1]))))
 
     out = []
     for src, name, count, box in ISLANDS:
@@ -697,12 +663,12 @@ def deviation(ch):
         gb = tuple(v / 1000 for v in grid(ch.pts[b]))
         src = ch.source[a:b + 1]
         for p in src:
-            d = km_to_segment(p, ga, gb)
+            d = distance_to_segment_km(p, ga, gb)
             if d > worst_src[0]:
                 worst_src = (d, p)
         for t in [i / 16 for i in range(17)]:
             q = (ga[0] + t * (gb[0] - ga[0]), ga[1] + t * (gb[1] - ga[1]))
-            d = km_to_polyline(q, src) if len(src) > 1 else km(q, src[0])
+            d = km_to_polyline(q, src) if len(src) > 1 else distance_km(q, src[0])
             if d > worst_simple[0]:
                 worst_simple = (d, q)
     return worst_src, worst_simple
@@ -718,7 +684,7 @@ def write_report(report, chains, islands, rounds, clearance, mainland, island_ri
         else:
             target = tuple(v / 1000 for v in grid(target))
             print(f"  {what}: ({src[0]:.6f}, {src[1]:.6f}) -> ({target[0]:g}, {target[1]:g}),"
-                  f" {km(src, target):.3f} km", file=err)
+                  f" {distance_km(src, target):.3f} km", file=err)
     print("Largest distances, source coast from simplified line / simplified line from source:",
           file=err)
     groups = [("piece 1 coast", [chains[0]]), ("piece 2", [chains[1]]), ("piece 3", [chains[2]]),
@@ -742,7 +708,7 @@ def write_report(report, chains, islands, rounds, clearance, mainland, island_ri
     print(f"Rings simple after {rounds} round(s) of simplification.", file=err)
 
 
-HEADER = """\
+COMMENT = """\
 // The state outline in five pieces: the mainland ring from the Oregon corner
 // south along the coast and round the Bay, then the land borders back, and
 // the Channel Islands first in piece 1. Generated; do not edit by hand.
@@ -764,20 +730,13 @@ HEADER = """\
 //
 // Simplified to fixed segment counts with the joins, corners and extents
 // forced in; coordinates in degrees, longitude negative west, three decimals.
-
-#include "viewer/shell/state_outline.h"
-
-namespace quavis {{
-namespace {{
 """
 
 
 def write_cpp(source_name, mainland, island_rings, islands):
-    out = [HEADER.format(source=source_name)]
-
     def rows(path):
-        return [f"    {{{text(a[0])}f, {text(a[1])}f, {text(b[0])}f, {text(b[1])}f}},"
-                for a, b in segs(path)]
+        # The path holds thousandths of a degree.
+        return [cpp_row(short_decimal(v / 1000) + "f" for v in (*a, *b)) for a, b in segs(path)]
 
     coast = segs(mainland)
     p1_coast = mainland[:PIECE1_COAST_SEGMENTS + 1]
@@ -788,42 +747,28 @@ def write_cpp(source_name, mainland, island_rings, islands):
     p5 = mainland[k + 810:]
     assert len(segs(p5)) == PIECE_SEGMENTS[4] and len(coast) == 1062
 
-    out.append("// clang-format off")
-    out.append("constexpr Segment kPiece1[] = {")
+    piece1 = []
     for ring, (ch, count, _) in zip(island_rings, islands):
-        out.append(f"    // {ch.name}, {count} segments")
-        out += rows(ring)
-    out.append("    // Coast from the Oregon corner")
-    out += rows(p1_coast)
-    out.append("};\n")
-    out.append("constexpr Segment kPiece2[] = {")
-    out += rows(p2)
-    out.append("};\n")
-    out.append("constexpr Segment kPiece3[] = {")
-    out.append("    // Bay shore from Richardson Bay, closed at Carquinez Strait, then the coast")
-    out += rows(p3)
-    out.append("};\n")
-    out.append("constexpr Segment kPiece4[] = {")
-    out += rows(p4)
-    out.append("};\n")
-    out.append("constexpr Segment kPiece5[] = {")
+        piece1.append(f"    // {ch.name}, {count} segments")
+        piece1 += rows(ring)
+    piece1.append("    // Coast from the Oregon corner")
+    piece1 += rows(p1_coast)
+    piece3 = ["    // Bay shore from Richardson Bay, closed at Carquinez Strait, then the coast"]
+    piece3 += rows(p3)
     body = rows(p5)
     n_coast = next(i for i, (a, _) in enumerate(segs(p5)) if a == grid(COAST_END)) + 1
     n_river = len(body) - n_coast - 4
-    out += body[:n_coast]
-    out.append("    // Mexican border")
-    out.append(body[n_coast])
-    out.append("    // Colorado River")
-    out += body[n_coast + 1:n_coast + 1 + n_river]
-    out.append("    // Nevada line, north along 120 W, Oregon line")
-    out += body[-3:]
-    out.append("};")
-    out.append("// clang-format on\n")
-    out.append("}  // namespace\n")
-    for i in range(1, 6):
-        out.append(f"const SegmentTable kStateOutline{i}{{kPiece{i}}};")
-    out.append("\n}  // namespace quavis")
-    return "\n".join(out) + "\n"
+    piece5 = body[:n_coast]
+    piece5 += ["    // Mexican border", body[n_coast]]
+    piece5.append("    // Colorado River")
+    piece5 += body[n_coast + 1:n_coast + 1 + n_river]
+    piece5.append("    // Nevada line, north along 120 W, Oregon line")
+    piece5 += body[-3:]
+    pieces = [piece1, rows(p2), piece3, rows(p4), piece5]
+    arrays = [(f"constexpr Segment kPiece{i}[]", lines) for i, lines in enumerate(pieces, 1)]
+    definitions = [f"const SegmentTable kStateOutline{i}{{kPiece{i}}};" for i in range(1, 6)]
+    return cpp_source(COMMENT.format(source=source_name), "viewer/shell/state_outline.h", arrays,
+                      definitions, format_off=True)
 
 
 def main(argv):

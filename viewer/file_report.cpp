@@ -16,6 +16,7 @@ void ReportFileError(Console& con, std::string_view what, std::string_view file)
   con.LocateCursor(1, 1);
   con.SetTextColour(kColour);
   con.PrintText(line, false);
+  con.TellError(line);
   con.Beep();
   con.Pause(kSeconds);
 }

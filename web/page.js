@@ -1,5 +1,6 @@
-// The page around the program: the canvas, the keyboard, the tone, the
-// loading and error lines, the stored files, and the Save PNG button.
+// The page around the program: the canvas and its taps, the keyboard and
+// the on-screen keys, the tone, the loading and error lines, the stored
+// files, and the Save PNG button.
 'use strict';
 
 const quavisPage = (() => {
@@ -129,7 +130,6 @@ const quavisPage = (() => {
       case 'Enter': return 13;
       case 'Backspace': return 8;
       case 'Escape': return 27;
-      case 'Tab': return 9;
       case 'Shift':
       case 'Alt':
       case 'AltGraph':
@@ -148,24 +148,107 @@ const quavisPage = (() => {
     return 0;
   }
 
+  // The controls take Tab, Enter and Space for themselves (neither
+  // program needs Tab), and a lone Shift there is Shift-Tab's; every other
+  // key goes to the program.
+  const controlKeys = new Set(['Tab', 'Enter', ' ']);
+  function onControl(e) {
+    return e.target instanceof Element && e.target !== canvas &&
+      e.target.matches('button, a, input, select, textarea, summary, [contenteditable]');
+  }
+
+  function firstGesture() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+  }
+
   document.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts
+    if (e.key === 'Tab' || (controlKeys.has(e.key) && onControl(e))) return;
     const code = codeOf(e);
-    if (code === null) return;
+    if (code === null || (code === 256 && onControl(e))) return;
     e.preventDefault();
-    if (!audio && window.AudioContext) audio = new AudioContext();
+    firstGesture();
     page.key(code);
   });
 
+  // A tap or click on the screen: its pixel, for the program to look up the
+  // label there in its text grid.
+  const kPoint = 0x10000;
+  canvas.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0) return;
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
+    const y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    firstGesture();
+    page.key(kPoint + y * canvas.width + x);
+  });
+
+  // The on-screen keys, each in the key notation of the address: \r Enter,
+  // \b Backspace, \e Esc, {alt} a lone Alt, a character for itself.
+  const strip = document.getElementById('strip');
+  const stripKeys = [
+    ...'1234567890', ...'QWERTYUIOP', ...'ASDFGHJKL', ...'ZXCVBNM', '.', '-', ':', '\\', '?',
+    ['\\b', 'Backspace', '\u232b'], ['\\e', 'Esc', 'Esc'], ['{alt}', 'Alt', 'Alt'],
+    ['\\r', 'Enter', 'Enter'],
+  ];
+  const notationCodes = { '\\r': 13, '\\b': 8, '\\e': 27, '{alt}': 256 };
+  for (const k of stripKeys) {
+    const [key, name, face] = Array.isArray(k) ? k : [k, k, k];
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.dataset.key = key;
+    b.textContent = face;
+    b.setAttribute('aria-label', name);
+    if (face.length > 1) b.className = 'wide';
+    strip.appendChild(b);
+  }
+  strip.addEventListener('click', (e) => {
+    const b = e.target.closest('button[data-key]');
+    if (!b) return;
+    firstGesture();
+    const key = b.dataset.key;
+    page.key(key in notationCodes ? notationCodes[key] : key.charCodeAt(0));
+  });
+  // No focus for a key tapped or clicked: the keyboard stays with the screen.
+  strip.addEventListener('pointerdown', (e) => {
+    if (e.target.closest('button[data-key]')) e.preventDefault();
+  });
+
+  const showKeys = document.getElementById('show-keys');
+  function setStrip(shown) {
+    strip.hidden = !shown;
+    showKeys.setAttribute('aria-expanded', String(shown));
+    showKeys.textContent = shown ? 'Hide keys' : 'Keys';
+    fit();
+  }
+  showKeys.addEventListener('click', () => setStrip(strip.hidden));
+
+  // The largest canvas, 4:3, that fits the window with the controls under it
+  // or, where that gives more, beside it.
+  const main = document.getElementById('main');
+  const panel = document.getElementById('panel');
   function fit() {
-    const room = document.getElementById('save').offsetWidth + 32;
-    const factor = Math.max(1, Math.floor(Math.min((window.innerWidth - room) / canvas.width,
-                                                   (window.innerHeight - 90) / canvas.height)));
-    canvas.style.width = canvas.width * factor + 'px';
-    canvas.style.height = canvas.height * factor + 'px';
+    const W = document.documentElement.clientWidth, H = window.innerHeight;
+    const aspect = canvas.width / canvas.height;
+    const size = (side) => {
+      main.classList.toggle('side', side);
+      const room = side ? [W - panel.offsetWidth, H] : [W, H - panel.offsetHeight];
+      return Math.max(1, Math.min(room[0], room[1] * aspect));
+    };
+    const below = size(false), beside = size(true);
+    const side = beside > below * 1.05;
+    main.classList.toggle('side', side);
+    const w = Math.floor(side ? beside : below);
+    canvas.style.width = w + 'px';
+    canvas.style.height = Math.floor(w / aspect) + 'px';
   }
   window.addEventListener('resize', fit);
-  fit();
+  if (window.matchMedia && matchMedia('(pointer: coarse)').matches) {
+    setStrip(true);
+  } else {
+    fit();
+  }
   canvas.focus();
 
   document.getElementById('save').addEventListener('click', () => {

@@ -152,6 +152,28 @@ export function nativeScreen(bin, home, keys, scratch) {
   return readIndexedPng(png);
 }
 
+// The native viewer's text grid after a key script: 30 rows of 80 characters.
+export function nativeText(bin, home, keys, scratch, program = 'quavis') {
+  const file = path.join(scratch, `native-${Math.random().toString(36).slice(2)}.txt`);
+  const r = spawnSync(path.join(bin, program),
+    ['--headless', '--home', home, '--keys', keys, '--text', file], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`native ${program} ${JSON.stringify(keys)}: ${r.status} ${r.stderr}`);
+  return fs.readFileSync(file, 'utf8').split('\n').slice(0, 30);
+}
+
+// The page's pixel, in the window, of the cell dx cells right of where text
+// first shows in a text grid.
+export async function cellOnPage(page, rows, text, dx = 0) {
+  const row = rows.findIndex((r) => r.includes(text));
+  if (row < 0) throw new Error(`no "${text}" on the screen`);
+  const col = rows[row].indexOf(text) + dx;
+  const r = await page.$eval('#canvas', (c) => {
+    const b = c.getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + (col * 8 + 4) * r.width / WIDTH, y: r.top + (row * 16 + 8) * r.height / HEIGHT };
+}
+
 // A small runner: named checks, each reported, a failed one does not stop
 // the others; the exit status says whether all passed.
 export async function run(checks) {

@@ -1,13 +1,13 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page
+// GROUP: numform | screens | pause | entry | page | touch
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  args, canvasPixels, copyDir, differences, launch, nativeScreen, openAt, run, scratchDir, serve,
-  typeKeys, virtualClock, waitIdle,
+  args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt, run,
+  scratchDir, serve, typeKeys, virtualClock, waitIdle,
 } from './harness.mjs';
 
 const opt = args();
@@ -142,6 +142,29 @@ async function entry() {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
+// The canvas is 4:3, at least minScale times the screen, wholly in view with
+// the controls, and as large as that allows: it meets the window's edge on
+// one side, or the controls take the rest.
+async function assertFits(page, minScale) {
+  const g = await page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+    return { canvas: box(document.getElementById('canvas')), panel: box(document.getElementById('panel')),
+      W: document.documentElement.clientWidth, H: window.innerHeight,
+      scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+  });
+  const [l, t, r, b] = g.canvas;
+  const what = JSON.stringify(g);
+  assert.ok(l >= 0 && t >= 0 && r <= g.W && b <= g.H, `canvas out of view: ${what}`);
+  assert.ok(Math.abs((r - l) * 3 - (b - t) * 4) <= 4, `not 4:3: ${what}`);
+  assert.ok(r - l >= 640 * minScale, `narrower than ${minScale}x: ${what}`);
+  assert.ok(g.panel[3] <= g.H + 1 && g.panel[2] <= g.W + 1, `controls out of view: ${what}`);
+  assert.ok(g.scroll[0] <= g.W, `the page scrolls sideways: ${what}`);
+  const beside = g.panel[0] >= r - 1;
+  const room = beside ? Math.min(g.W - (g.panel[2] - g.panel[0]), g.H * 4 / 3)
+    : Math.min(g.W, (g.H - (g.panel[3] - g.panel[1])) * 4 / 3);
+  assert.ok(r - l >= room - 2, `could be ${room} wide: ${what}`);
+}
+
 // The page around the canvas.
 async function pageItself() {
   const scratch = scratchDir('page');
@@ -149,7 +172,7 @@ async function pageItself() {
   await withPage(async (page, url) => {
     await page.setViewport({ width: 1400, height: 1100 });
     await run([
-      ['focus on the canvas, scaled by a whole factor, crisp, with its caption', async () => {
+      ['focus on the canvas, as large as fits, crisp, with its caption', async () => {
         await openAt(page, url, '');
         const look = await page.evaluate(() => {
           const c = document.getElementById('canvas');
@@ -163,8 +186,7 @@ async function pageItself() {
           };
         });
         assert.equal(look.focus, true);
-        assert.equal(look.width, '1280px');
-        assert.equal(look.height, '960px');
+        await assertFits(page, 1.5);
         assert.equal(look.rendering, 'pixelated');
         assert.match(look.caption, /e\.g\. AC/);
         assert.equal(look.captionLines, 1);
@@ -173,6 +195,14 @@ async function pageItself() {
         const keys = await page.evaluate(async () => (await fetch('keys.html')).text());
         assert.match(keys, /<kbd>E<\/kbd> earthquakes/);
         assert.doesNotMatch(keys, /`/);
+        // What a first hour asks about: the speeds, signed longitudes, the
+        // dialogue's prompts and what C:\QUAVIS\ stands for.
+        for (const said of ['waits for a key after each event', '<kbd>F</kbd> nonstop',
+          '<kbd>-118.225</kbd>', '<kbd>DAY:</kbd>', '<kbd>X2:</kbd>',
+          '<kbd>C:\\QUAVIS\\NAME</kbd>', '<kbd>Path not found</kbd>']) {
+          assert.ok(keys.includes(said), said);
+        }
+        assert.doesNotMatch(keys, /--record-fps/, 'the key list ends before the usage');
       }],
       ['Save PNG saves the screen on the canvas', async () => {
         const downloads = path.join(scratch, 'downloads');
@@ -287,6 +317,140 @@ async function pageItself() {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
+// A phone (390 x 844, touch, mobile) and desktop windows: taps on the
+// screen's labels and on the on-screen keys give the native screens of the
+// same keys; the canvas fits; the controls take Tab.
+async function touch() {
+  const scratch = scratchDir('touch');
+  const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+  const same = async (page, keys, what) => {
+    const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, keys, scratch));
+    assert.equal(diff, null, `${what}: ${diff}`);
+  };
+  // Taps, each waited for: the program reads it and waits again.
+  const tap = async (page, keys, text, dx = 0) => {
+    const at = await cellOnPage(page, nativeText(opt.bin, opt.data, keys, scratch), text, dx);
+    const idle = await page.evaluate(() => quavisPage.idleCount);
+    await page.touchscreen.tap(at.x, at.y);
+    await waitIdle(page, idle);
+  };
+  const press = async (page, keys) => {
+    for (const key of keys) {
+      const idle = await page.evaluate(() => quavisPage.idleCount);
+      await page.tap(`#strip button[data-key="${key.replace(/\\/g, '\\\\')}"]`);
+      await waitIdle(page, idle);
+    }
+  };
+  await withPage(async (page, url) => {
+    await page.setViewport(phone);
+    await run([
+      ['on a phone the whole canvas is in view at the full width, the keys under it', async () => {
+        await openAt(page, url, '');
+        await assertFits(page, 390 / 640 - 0.001);
+        const strip = await page.$eval('#strip', (e) => ({ hidden: e.hidden, keys: [...e.querySelectorAll('button')]
+          .map((b) => b.dataset.key) }));
+        assert.equal(strip.hidden, false);
+        for (const k of [...'0123456789ACEFJMNQYZ.-:\\?', '\\r', '\\b', '\\e', '{alt}']) {
+          assert.ok(strip.keys.includes(k), `no key ${k}`);
+        }
+        await same(page, '', 'the menu');
+      }],
+      ['a tap on (SF), on a county name, on the command bar and on MENU: the screens of their keys', async () => {
+        await openAt(page, url, '');
+        await tap(page, '', '(SF)');
+        await same(page, 'SF', '(SF)');
+        await tap(page, 'SF', '(C)TY', 3);
+        await same(page, 'SFC', '(C)TY');
+        await tap(page, 'SFC', '(M)AP MENU', 7);
+        await same(page, 'SFCM', 'MENU');
+        await tap(page, 'SFCM', 'ALL OF CALIFORNIA', 6);
+        await same(page, 'SFCMAC', 'ALL OF CALIFORNIA');
+      }],
+      ['a tap beside the labels does nothing', async () => {
+        await openAt(page, url, 'AC');
+        const tones = await page.evaluate(() => quavisPage.tones);
+        const r = await page.$eval('#canvas', (c) => c.getBoundingClientRect().toJSON());
+        await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
+        await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+        await same(page, 'AC', 'after a tap on the map');
+        assert.equal(await page.evaluate(() => quavisPage.tones), tones, 'a refusal beeped');
+      }],
+      ['the speed by its label, a month on the keys: the playback', async () => {
+        await openAt(page, url, 'LNE');
+        await tap(page, 'LNE', '(F) FOR NONSTOP', 4);
+        await press(page, ['J', 'U', 'N', '9', '2', '\\r']);
+        await same(page, 'LNEFJUN92\\r', 'JUN92 nonstop');
+      }],
+      ['an event entered on the on-screen keys alone, and Y: its playback', async () => {
+        const home = copyDir(opt.data, path.join(scratch, 'home'));
+        const file = 'C:\\QUAVIS\\EQFEB96\r';
+        const event = '02\r1300\r4.5\r-117\r0\r0\r34\r30\r0\r99\rY';
+        const play = 'ACEFFEB96\r';
+        const want = nativeScreen(opt.bin, home, 'EQ' + file.replace(/\\/g, '\\\\') + event + play, scratch);
+        await openAt(page, url, '');
+        const keys = [];
+        for (let i = 0; i < (file + event + play).length; i++) {
+          const c = (file + event + play)[i];
+          keys.push(c === '\r' ? '\\r' : c);
+        }
+        await press(page, ['E', 'Q', ...keys]);
+        const diff = differences(await canvasPixels(page), want);
+        assert.equal(diff, null, diff);
+      }],
+      ['Esc and Alt on the keys send what those keys send', async () => {
+        // Alt ends the wait of key control (speed 0); Esc at the menu is a code's first key.
+        await openAt(page, url, 'LNE0JUN92\\r');
+        await press(page, ['{alt}', '{alt}']);
+        await same(page, 'LNE0JUN92\\r{alt}{alt}', 'two events on Alt');
+        await openAt(page, url, '');
+        await press(page, ['\\e', 'A', '\\b']);
+        await same(page, '\\eA\\b', 'Esc, A, Backspace');
+      }],
+      ['turned on its side the canvas fits again', async () => {
+        await openAt(page, url, 'AC');
+        await page.setViewport({ ...phone, width: 844, height: 390 });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+        await assertFits(page, 0.75);
+        await page.setViewport(phone);
+      }],
+    ]);
+  });
+  await withPage(async (page, url) => {
+    await run([[1920, 960, 1.5], [1366, 657, 1.2], [1280, 720, 1.3]].map(([width, height, scale]) => [
+      `on a ${width} x ${height} desktop the canvas fits at ${scale}x or more`, async () => {
+        await page.setViewport({ width, height });
+        await openAt(page, url, '');
+        await assertFits(page, scale);
+        assert.equal(await page.$eval('#strip', (e) => e.hidden), true);
+      }]));
+    await run([['Tab reaches the controls with a visible focus; Enter on Keys shows the keys', async () => {
+      await page.setViewport({ width: 1366, height: 657 });
+      await openAt(page, url, '');
+      const idle = await page.evaluate(() => quavisPage.idleCount);
+      const seen = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press('Tab');
+        seen.push(await page.evaluate(() => [document.activeElement.id || document.activeElement.tagName,
+          getComputedStyle(document.activeElement).outlineStyle]));
+      }
+      assert.deepEqual(seen.map((s) => s[0]), ['show-keys', 'save', 'A']);
+      for (const [, outline] of seen) assert.notEqual(outline, 'none');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.$eval('#strip', (e) => e.hidden), false);
+      await assertFits(page, 0.75);
+      // Neither Tab nor the Enter that worked the button reached the program.
+      await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+      assert.equal(await page.evaluate(() => quavisPage.idleCount), idle);
+      await same(page, '', 'the menu');
+    }]]);
+  });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 // The number forms of the web build over a million values against the
 // native ones, line for line.
 async function numform() {
@@ -305,6 +469,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself };
+const groups = { screens, pause, entry, numform, page: pageItself, touch };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

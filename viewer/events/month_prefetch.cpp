@@ -1,15 +1,25 @@
 #include "viewer/events/month_prefetch.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
+#include "common/numform.h"
+
 namespace quavis {
+
+std::string_view ParsedMonth::TextOf(const Event& e, Text t) const {
+  size_t at = e.texts;
+  for (int k = 0; k < t; ++k) at += e.lengths[k];
+  return std::string_view(texts_).substr(at, e.lengths[t]);
+}
 
 EventRecord ParsedMonth::operator[](size_t i) const {
   const Event& e = events_[i];
   EventRecord r;
-  r.day = std::string_view(texts_).substr(e.texts, e.day_length);
-  r.time = std::string_view(texts_).substr(e.texts + e.day_length, e.time_length);
+  r.day = TextOf(e, kDay);
+  r.time = TextOf(e, kTime);
   r.magnitude = e.magnitude;
   r.longitude = e.longitude;
   r.latitude = e.latitude;
@@ -17,19 +27,65 @@ EventRecord ParsedMonth::operator[](size_t i) const {
   return r;
 }
 
-void ParsedMonth::Add(const EventRecord& r) {
-  events_.push_back({r.magnitude, r.longitude, r.latitude, static_cast<uint32_t>(texts_.size()),
-                     static_cast<uint8_t>(r.day.size()), static_cast<uint8_t>(r.time.size()),
-                     r.magnitude_unknown});
-  texts_ += r.day;
-  texts_ += r.time;
+EventForms ParsedMonth::Forms(size_t i) const {
+  const Event& e = events_[i];
+  const char* p = texts_.data() + e.texts;
+  std::string_view texts[kTexts];
+  for (int k = 0; k < kTexts; ++k) {
+    texts[k] = std::string_view(p, e.lengths[k]);
+    p += e.lengths[k];
+  }
+  return {texts[kDay], texts[kTime], texts[kMagnitude], texts[kLongitude], texts[kLatitude]};
 }
 
-std::unique_ptr<ParsedMonth> ParseMonth(const std::filesystem::path& file) {
-  auto month = std::make_unique<ParsedMonth>();
+namespace {
+
+// The print form of a number read: from its digits where they decide it.
+std::string_view FormOf(const Decimal& digits, float value, char* out) {
+  size_t n = digits.valid ? DecimalForm(digits, out) : 0;
+  if (n == 0) n = FormatNumber(value, out);
+  return std::string_view(out, n);
+}
+
+}  // namespace
+
+void ParsedMonth::Add(const EventRecord& r) {
+  char magnitude[kNumberFormMax], longitude[kNumberFormMax], latitude[kNumberFormMax];
+  const std::string_view texts[kTexts] = {r.day, r.time,
+                                          r.magnitude_unknown
+                                              ? std::string_view(" ? ")
+                                              : FormOf(r.magnitude_digits, r.magnitude, magnitude),
+                                          FormOf(r.longitude_digits, r.longitude, longitude),
+                                          FormOf(r.latitude_digits, r.latitude, latitude)};
+  Event e;
+  e.magnitude = r.magnitude;
+  e.longitude = r.longitude;
+  e.latitude = r.latitude;
+  e.pixel = map_({r.longitude, r.latitude});
+  e.texts = static_cast<uint32_t>(texts_.size());
+  e.magnitude_unknown = r.magnitude_unknown;
+  for (int k = 0; k < kTexts; ++k) {
+    e.lengths[k] = static_cast<uint8_t>(texts[k].size());
+    texts_ += texts[k];
+  }
+  events_.push_back(e);
+}
+
+void ParsedMonth::Reserve(size_t events, size_t text_bytes) {
+  events_.reserve(events);
+  texts_.reserve(text_bytes);
+}
+
+std::unique_ptr<ParsedMonth> ParseMonth(const std::filesystem::path& file, const PixelMap* map) {
+  auto month = std::make_unique<ParsedMonth>(map);
   auto reader = EventReader::Open(file, &month->error);
   if (!reader) return month;
   month->opened = true;
+  // A record of a data file is about 32 bytes, its texts as shown nearly
+  // as many: room for them at once spares a large month its copies.
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(file, ec);
+  if (!ec) month->Reserve(bytes / 30 + 16, bytes);
   EventRecord record;
   for (;;) {
     switch (reader->Next(record)) {
@@ -46,9 +102,25 @@ std::unique_ptr<ParsedMonth> ParseMonth(const std::filesystem::path& file) {
   }
 }
 
+unsigned UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return std::max(1, CPU_COUNT(&set));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 MonthPrefetch::MonthPrefetch(std::vector<std::filesystem::path> files, unsigned threads,
-                             size_t look_ahead)
-    : files_(std::move(files)), look_ahead_(std::max<size_t>(1, look_ahead)) {
+                             size_t look_ahead, std::vector<double> sizes, double byte_budget,
+                             std::optional<PixelMap> map)
+    : files_(std::move(files)),
+      look_ahead_(std::max<size_t>(1, look_ahead)),
+      sizes_(std::move(sizes)),
+      byte_budget_(sizes_.size() == files_.size() ? byte_budget : 0),
+      map_(map) {
   months_.resize(files_.size());
   threads =
       std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<size_t>(1, files_.size())));
@@ -75,12 +147,16 @@ void MonthPrefetch::Work() {
   for (;;) {
     // Files are started in order, so the months held are always the next
     // ones to be taken and the one taken next is never crowded out.
-    room_.wait(lock,
-               [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + look_ahead_; });
+    room_.wait(lock, [&] {
+      if (stop_ || next_ >= files_.size()) return true;
+      if (next_ >= taken_ + look_ahead_) return false;
+      return next_ == taken_ || byte_budget_ <= 0 || bytes_ahead_ < byte_budget_;
+    });
     if (stop_ || next_ >= files_.size()) return;
     const size_t i = next_++;
+    if (byte_budget_ > 0) bytes_ahead_ += sizes_[i];
     lock.unlock();
-    auto month = ParseMonth(files_[i]);
+    auto month = ParseMonth(files_[i], map_ ? &*map_ : nullptr);
     lock.lock();
     months_[i] = std::move(month);
     ready_.notify_all();
@@ -90,12 +166,13 @@ void MonthPrefetch::Work() {
 std::unique_ptr<ParsedMonth> MonthPrefetch::Take(size_t i) {
   if (workers_.empty()) {
     taken_ = std::max(taken_, i + 1);
-    return ParseMonth(files_[i]);
+    return ParseMonth(files_[i], map_ ? &*map_ : nullptr);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [&] { return months_[i] != nullptr; });
   auto month = std::move(months_[i]);
   taken_ = std::max(taken_, i + 1);
+  if (byte_budget_ > 0) bytes_ahead_ -= sizes_[i];
   lock.unlock();
   room_.notify_all();
   return month;

@@ -15,6 +15,7 @@
 #include "common/month_table.h"
 #include "common/numform.h"
 #include "viewer/events/month_prefetch.h"
+#include "viewer/events/status_line.h"
 #include "viewer/file_report.h"
 
 namespace quavis {
@@ -131,39 +132,16 @@ MonthToPlay AskMonth(Console& con, std::string& reply) {
     con.LocateCursor(1, kAnswerColumn);
     reply = con.InputLine();
     if (auto chosen = ChooseMonth(con.home(), reply)) return std::move(*chosen);
+    // The screen only beeps; a script is told which file was missing.
+    if (const auto code = ParseMonthCode(reply)) {
+      con.TellError("File not found: " + MonthFileName(*code));
+    }
     con.Beep();
   }
 }
 
 void Report(Console& con, std::string_view what, std::string_view file) {
   ReportFileError(con, what, file.substr(file.find_last_of('\\') + 1));
-}
-
-void ShowItem(Console& con, int column, int colour, std::string_view text) {
-  con.LocateCursor(1, column);
-  con.SetTextColour(colour);
-  con.PrintText(text, true);
-}
-
-void ShowNumber(Console& con, int column, float value) {
-  char form[kNumberFormMax];
-  ShowItem(con, column, 2, std::string_view(form, FormatNumber(value, form)));
-}
-
-// Row 1 is written over, not blanked: the tail of a longer value of the
-// event before stays visible.
-void ShowStatus(Console& con, const EventRecord& event, std::string_view caption) {
-  ShowItem(con, 1, 2, "M");
-  if (event.magnitude_unknown) {
-    ShowItem(con, 3, 2, " ? ");
-  } else {
-    ShowNumber(con, 3, event.magnitude);
-  }
-  ShowItem(con, 9, 14, event.day);
-  ShowItem(con, 12, 14, caption);
-  ShowItem(con, 20, 3, event.time);
-  ShowNumber(con, 26, event.longitude);
-  ShowNumber(con, 36, event.latitude);
 }
 
 void Effects(Console& con, int magnitude_class, Point at) {
@@ -188,14 +166,35 @@ void Effects(Console& con, int magnitude_class, Point at) {
   }
 }
 
-void ShowEvent(Console& con, const EventRecord& event, std::string_view caption) {
-  const int magnitude_class = event.magnitude_unknown ? 1 : ClassOf(event.magnitude);
-  const ClassStyle& style = kClasses[static_cast<size_t>(magnitude_class - 1)];
-  const Point at{event.longitude, event.latitude};
-  con.DrawCircle(at, style.radius, style.colour);
-  con.DrawCircle(at, kCentreRadius, style.colour);
-  ShowStatus(con, event, caption);
-  Effects(con, magnitude_class, at);
+// The pixel radii of the class circles and the centre mark, worked out once
+// for a month: the view does not change while it plays.
+struct CircleRadii {
+  std::array<std::optional<long>, kClasses.size()> classes;
+  std::optional<long> centre;
+};
+
+CircleRadii RadiiOf(const Console& con) {
+  CircleRadii radii;
+  for (size_t k = 0; k < kClasses.size(); ++k) {
+    radii.classes[k] = con.CirclePixels(kClasses[k].radius);
+  }
+  radii.centre = con.CirclePixels(kCentreRadius);
+  return radii;
+}
+
+void ShowEvent(Console& con, const ParsedMonth& events, size_t i, bool mapped,
+               DeferredStatus& status, const CircleRadii& radii) {
+  const int magnitude_class = events.MagnitudeUnknown(i) ? 1 : ClassOf(events.Magnitude(i));
+  const size_t k = static_cast<size_t>(magnitude_class - 1);
+  const auto at = [&] {
+    const EventRecord e = events[i];
+    return Point{e.longitude, e.latitude};
+  };
+  const PixelPoint centre = mapped ? events.Pixel(i) : con.ToPixel(at());
+  if (radii.classes[k]) con.DrawCircleAt(centre, *radii.classes[k], kClasses[k].colour);
+  if (radii.centre) con.DrawCircleAt(centre, *radii.centre, kClasses[k].colour);
+  status.Show(i);
+  if (magnitude_class >= 5) Effects(con, magnitude_class, at());
 }
 
 void WaitAfterEvent(Console& con, int wait) {
@@ -226,8 +225,11 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
     return;
   }
   con.EraseToCursor();
+  const CircleRadii radii = RadiiOf(con);
+  const bool mapped = events.pixel_map() == con.pixel_map();
+  DeferredStatus status(con, events, caption);
   for (size_t i = 0; i < events.size(); ++i) {
-    ShowEvent(con, events[i], caption);
+    ShowEvent(con, events, i, mapped, status, radii);
     if (progress.total > 0) {
       con.ReportProgress((progress.before +
                           bytes * static_cast<double>(i + 1) / static_cast<double>(events.size())) /
@@ -239,10 +241,13 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
   if (events.cut_short) Report(con, "Input past end of file", file);
 }
 
-// Months read ahead on these many threads while the one before plays, and
-// held at most this many at a time besides the one playing.
-constexpr unsigned kReadThreads = 3;
-constexpr size_t kLookAhead = 3;
+// Months read ahead on up to these many threads (no more than the cores the
+// process may use; beyond that, more only get in each other's way) while
+// the one before plays, and held at most this many at a time besides the
+// one playing, and no more than about this many bytes of their files.
+constexpr unsigned kMostReadThreads = 6;
+constexpr size_t kLookAhead = 8;
+constexpr double kBytesAhead = 8 << 20;
 
 }  // namespace
 
@@ -254,7 +259,9 @@ void PlotEvents(Console& con, std::string& reply) {
   if (!chosen.all) {
     const auto file = ResolveDosPath(con.home(), chosen.file);
     progress.total = FileSize(file);
-    PlayMonth(con, chosen.file, *ParseMonth(file), chosen.caption, wait, progress, progress.total);
+    const PixelMap map = con.pixel_map();
+    PlayMonth(con, chosen.file, *ParseMonth(file, &map), chosen.caption, wait, progress,
+              progress.total);
     return;
   }
   const auto months = MonthTable();
@@ -265,7 +272,8 @@ void PlotEvents(Console& con, std::string& reply) {
     sizes.push_back(FileSize(files.back()));
     progress.total += sizes.back();
   }
-  MonthPrefetch ahead(std::move(files), kReadThreads, kLookAhead);
+  MonthPrefetch ahead(std::move(files), std::min(kMostReadThreads, UsableCores()), kLookAhead,
+                      sizes, kBytesAhead, con.pixel_map());
   for (size_t i = 0; i < months.size(); ++i) {
     PlayMonth(con, months[i].file, *ahead.Take(i), months[i].caption, wait, progress, sizes[i]);
   }

@@ -2,7 +2,7 @@
 
 #include "backends/window.h"
 #include "common/console.h"
-#include "common/program.h"
+#include "runner/program.h"
 #include "viewer/shell/geojson_export.h"
 #include "viewer/shell/shell.h"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   quavis::ProgramInfo info;
   info.name = "quavis";
   info.help = kHelp;
-  info.open_window = quavis::MakeSdlBackend;
+  info.open_window = quavis::OpenWindow;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
     if (o.export_geojson.empty()) return std::nullopt;
     std::string error;

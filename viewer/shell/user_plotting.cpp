@@ -22,6 +22,14 @@ float Ask(Console& con, int colour, int column, std::string_view example, std::s
   return con.InputNumber(prompt);
 }
 
+// The questions take west longitudes as positive numbers, while the status
+// line and the event files show them negative; California has no east
+// longitudes, so a value copied from the screen means the same place.
+float AskLongitude(Console& con, int column, std::string_view example, std::string_view prompt) {
+  const float lon = Ask(con, 3, column, example, prompt);
+  return lon < 0 ? -lon : lon;
+}
+
 // A reply the drawing cannot take: beep and blank row 1, so that the
 // question asked again shows nothing of the refused reply.
 void RefuseReply(Console& con) {
@@ -58,7 +66,7 @@ bool FindSquare(const std::string& reply, Square* square) {
 
 Step PlotTarget(Console& con, ShellState&) {
   con.EraseToCursor();
-  const float lon = Ask(con, 3, 36, "EXAMPLE 118.225", "WHAT IS THE LONGITUDE");
+  const float lon = AskLongitude(con, 36, "EXAMPLE 118.225", "WHAT IS THE LONGITUDE");
   const float lat = Ask(con, 2, 36, "EXAMPLE 34.125 ", "WHAT IS THE LATITUDE");
   const Point p{-lon, lat};
   float size;
@@ -78,10 +86,10 @@ Step PlotTarget(Console& con, ShellState&) {
 
 Step PlotUserLine(Console& con, ShellState&) {
   con.EraseToCursor();
-  const float lon1 = Ask(con, 3, 40, "EXAMPLE 118.225", "WHAT IS POINT ONE LONGITUDE");
+  const float lon1 = AskLongitude(con, 40, "EXAMPLE 118.225", "WHAT IS POINT ONE LONGITUDE");
   const float lat1 = Ask(con, 2, 40, "EXAMPLE 34.555 ", "WHAT IS POINT ONE LATITUDE");
   con.PlotPoint({-lon1, lat1}, kWhite);
-  const float lon2 = Ask(con, 3, 40, "EXAMPLE 119.555", "WHAT IS POINT TWO LONGITUDE");
+  const float lon2 = AskLongitude(con, 40, "EXAMPLE 119.555", "WHAT IS POINT TWO LONGITUDE");
   const float lat2 = Ask(con, 2, 40, "EXAMPLE 35.555 ", "WHAT IS POINT TWO LATITUDE");
   con.DrawLine({-lon1, lat1}, {-lon2, lat2}, kWhite);
   return Step::kCommandBarFull;
@@ -91,13 +99,13 @@ Step ZoomIn(Console& con, ShellState& state) {
   con.EraseToCursor();
   con.LocateCursor(2, 1);
   con.PrintText(std::string(77, ' '), true);
-  const float lon1 = Ask(con, 3, 40, "EXAMPLE 123.252", "WHAT IS POINT ONE LONGITUDE");
+  const float lon1 = AskLongitude(con, 40, "EXAMPLE 123.252", "WHAT IS POINT ONE LONGITUDE");
   const float lat1 = Ask(con, 2, 40, "EXAMPLE 41.555 ", "WHAT IS POINT ONE LATITUDE");
   const Point one{-lon1, lat1};
   con.PlotPoint(one, kWhite);
   float lon2, lat2;
   for (;;) {
-    lon2 = Ask(con, 3, 40, "EXAMPLE 118.449", "WHAT IS POINT TWO LONGITUDE");
+    lon2 = AskLongitude(con, 40, "EXAMPLE 118.449", "WHAT IS POINT TWO LONGITUDE");
     lat2 = Ask(con, 2, 40, "EXAMPLE 35.444 ", "WHAT IS POINT TWO LATITUDE");
     // A window needs two longitudes and two latitudes; point two is asked
     // again before anything of it is drawn.

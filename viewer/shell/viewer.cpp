@@ -103,6 +103,7 @@ Step AskArea(Console& con, ShellState& state) {
       con.LocateCursor(1, 1);
       con.SetTextColour(kRed);
       con.PrintText(error, false);
+      con.TellError(error);
       con.Beep();
       continue;
     }
