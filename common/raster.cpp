@@ -198,14 +198,31 @@ void Framebuffer::CircleAt(const ViewPort& clip, long x0, long y0, long radius, 
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t Eight(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Whether any of the eight bytes of word is zero.
+bool AnyZeroByte(uint64_t word) { return ((word - kOnes) & ~word & (kOnes << 7)) != 0; }
+
 // Span fill over one byte per pixel. Marked: painted pixels still belong to
 // the region (paint differs from border), so a mark keeps the fill from
-// going round.
+// going round. Spans are scanned eight pixels at a time where they can be.
 template <bool kMarked>
 void SpanFill(uint8_t* px, uint8_t* done, std::vector<int>& stack, const ViewPort& clip, int x,
               int y, uint8_t paint, uint8_t border) {
   constexpr int w = Framebuffer::kWidth;
+  const uint64_t borders = kOnes * border;
   auto open = [&](size_t i) { return px[i] != border && (!kMarked || !done[i]); };
+  // All of the eight pixels from i on open, and all of them closed.
+  auto open8 = [&](size_t i) {
+    return !AnyZeroByte(Eight(px + i) ^ borders) && (!kMarked || Eight(done + i) == 0);
+  };
+  auto closed8 = [&](size_t i) { return !kMarked && Eight(px + i) == borders; };
   stack.clear();
   stack.push_back(x);
   stack.push_back(y);
@@ -217,7 +234,9 @@ void SpanFill(uint8_t* px, uint8_t* done, std::vector<int>& stack, const ViewPor
     const size_t row = static_cast<size_t>(sy) * w;
     if (!open(row + sx)) continue;
     int l = sx, r = sx;
+    while (l - 8 >= clip.x1 && open8(row + l - 8)) l -= 8;
     while (l > clip.x1 && open(row + l - 1)) --l;
+    while (r + 8 <= clip.x2 && open8(row + r + 1)) r += 8;
     while (r < clip.x2 && open(row + r + 1)) ++r;
     std::memset(px + row + l, paint, static_cast<size_t>(r - l + 1));
     if constexpr (kMarked) std::memset(done + row + l, 1, static_cast<size_t>(r - l + 1));
@@ -226,10 +245,12 @@ void SpanFill(uint8_t* px, uint8_t* done, std::vector<int>& stack, const ViewPor
       const size_t nrow = static_cast<size_t>(ny) * w;
       int nx = l;
       while (nx <= r) {
+        while (nx + 7 <= r && closed8(nrow + nx)) nx += 8;
         while (nx <= r && !open(nrow + nx)) ++nx;
         if (nx > r) break;
         stack.push_back(nx);
         stack.push_back(ny);
+        while (nx + 7 <= r && open8(nrow + nx)) nx += 8;
         while (nx <= r && open(nrow + nx)) ++nx;
       }
     }

@@ -41,13 +41,13 @@ class RunLengthDeflater {
 
   // The next n bytes of the data; a run goes on across calls.
   void Add(const uint8_t* data, size_t n) {
-    adler_ = adler32(adler_, data, static_cast<uInt>(n));
     size_t i = 0;
     while (i < n) {
       const uint8_t b = data[i];
       if (b != last_) {
         EndRun();
         Put(t_.literals[b].bits, t_.literals[b].length);
+        Sum(b, 1);
         last_ = b;
         ++i;
         continue;
@@ -63,6 +63,7 @@ class RunLengthDeflater {
       }
       while (j < n && data[j] == b) ++j;
       run_ += j - i;
+      Sum(b, j - i);
       i = j;
     }
   }
@@ -72,7 +73,7 @@ class RunLengthDeflater {
     EndRun();
     Put(t_.end_of_block.bits, t_.end_of_block.length);
     if (filled_ > 0) *out_++ = static_cast<uint8_t>(acc_);
-    return Put32(out_, static_cast<uint32_t>(adler_));
+    return Put32(out_, static_cast<uint32_t>(sum_b_ << 16 | sum_a_));
   }
 
   // The largest stream n bytes can give: at most 9 bits a byte, and the frame.
@@ -126,6 +127,14 @@ class RunLengthDeflater {
     return tables;
   }
 
+  // Adler-32 of n bytes b in closed form: its sum a grows by n * b, and its
+  // sum of sums by n * a + b * n * (n + 1) / 2, so a run costs one step.
+  void Sum(uint64_t b, uint64_t n) {
+    constexpr uint64_t kBase = 65521;
+    sum_b_ = (sum_b_ + n % kBase * sum_a_ + b * (n * (n + 1) / 2 % kBase)) % kBase;
+    sum_a_ = (sum_a_ + n % kBase * b) % kBase;
+  }
+
   void Put(uint32_t bits, int length) {
     acc_ |= static_cast<uint64_t>(bits) << filled_;
     filled_ += length;
@@ -153,7 +162,7 @@ class RunLengthDeflater {
   int filled_ = 0;
   int last_ = -1;  // the byte before, -1 at the start
   size_t run_ = 0;
-  uLong adler_ = adler32(0, nullptr, 0);
+  uint64_t sum_a_ = 1, sum_b_ = 0;  // the Adler-32 sums
 };
 
 }  // namespace
