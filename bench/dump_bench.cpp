@@ -24,10 +24,7 @@ std::vector<uint8_t> MonthMap() {
   ExecHost host = HostAt(QUAVIS_SOURCE_DIR "/data");
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   const uint8_t* px = con.picture().data();
   return std::vector<uint8_t>(px, px + Console::kWidth * Console::kHeight);
 }

@@ -74,10 +74,7 @@ void BM_StartToMenuAndExitInProcess(benchmark::State& state) {
     HeadlessBackend backend("QQ");
     Console con(backend, host);
     ShellState shell;
-    try {
-      RunViewer(con, shell);
-    } catch (const ProgramEnd&) {
-    }
+    RunToEnd([&] { RunViewer(con, shell); });
   }
 }
 BENCHMARK(BM_StartToMenuAndExitInProcess)->Unit(benchmark::kMicrosecond);

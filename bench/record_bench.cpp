@@ -34,10 +34,7 @@ void RunViewerOn(Backend& backend) {
   ExecHost host = HostAt(g_home);
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
 }
 
 void BM_Acefall(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "common/frame.h"
 #include "common/geometry.h"
 #include "common/host.h"
+#include "common/program_end.h"
 #include "common/raster.h"
 
 namespace quavis {
@@ -33,17 +34,6 @@ struct PixelMap {
   bool has_window;
   PixelPoint operator()(Point p) const;
   bool operator==(const PixelMap&) const = default;
-};
-
-// Thrown to end a program; main writes the requested outputs and exits.
-struct ProgramEnd {
-  int status = 0;
-};
-
-// Thrown by RunProgram once the host has found the other program; the
-// runner hands over to it through the host once this one has unwound.
-struct ProgramReplace {
-  std::string program;  // as the host's Find gave it
 };
 
 // The screen and input services: a 640x480 16-colour framebuffer, the 80x30

@@ -1,6 +1,7 @@
 // INDATA: the event-entry dialogue.
 #include "entry/seisin.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -157,8 +158,7 @@ void EnterEvents(Console& con, EventWriter& writer) {
     Say(con, 2, "Enter longitude's degees. Example 118");
     // A west longitude copied from an event file or the viewer's status
     // line is negative; it means the same degrees west.
-    float x = AskNumber(con, "X: ");
-    if (x < 0) x = -x;
+    const float x = std::fabs(AskNumber(con, "X: "));
     const float x1 =
         AskTableValue(con, 3, "Enter longitude's  minutes. Example 22", "X1: ", LookUpMinutes);
     const float x2 =

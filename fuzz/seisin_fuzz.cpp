@@ -31,11 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quavis::HeadlessBackend backend(std::move(keys));
   quavis::fuzzing::ScratchHost host;
   quavis::Console con(backend, host);
-  try {
-    quavis::RunSeisin(con);
-  } catch (const quavis::ProgramEnd&) {
-  } catch (const quavis::ProgramReplace&) {
-  }
+  quavis::RunToEnd([&] { quavis::RunSeisin(con); });
   std::error_code ec;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(quavis::fuzzing::ScratchDir(), ec)) {

@@ -73,6 +73,8 @@ std::optional<UtcMinute> ParseIsoTime(std::string_view s) {
       if (!ParseInt(s, k, 2, &om)) return std::nullopt;
       k += 2;
     }
+    // Zones run from -12:00 to +14:00; past that the text is not a time.
+    if (om > 59 || oh * 60 + om > 14 * 60) return std::nullopt;
     offset_minutes = sign * (oh * 60 + om);
   }
   if (k != s.size() || h > 23 || mi > 59) return std::nullopt;

@@ -15,7 +15,7 @@ std::string_view Trim(std::string_view s);
 std::string Lower(std::string_view s);
 
 // ISO 8601: YYYY-MM-DD[T ]HH:MM[:SS[.fff]][Z|+HH:MM|-HH:MM|+HHMM]; an offset
-// is taken back to UTC, seconds are dropped.
+// of at most 14:00 either way is taken back to UTC, seconds are dropped.
 std::optional<UtcMinute> ParseIsoTime(std::string_view s);
 
 // Milliseconds since 1970 (negative before), seconds dropped.

@@ -130,6 +130,38 @@ class FdInput : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
 };
 
+// A line ends in LF; the CR before it, however many, goes with it.
+void DropCarriageReturns(std::string& line) {
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+constexpr const char* kCrAlone = "lines that end in CR alone; save it with LF or CR LF line ends";
+
+// Why a file whose first line is no header is no text catalog at all, when
+// its start shows: empty when it looks like text of the right kind.
+std::string WhatTheTextIs(int fd) {
+  char head[4096];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  const std::string_view s(head, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+  const size_t lf = s.find('\n');
+  const std::string_view first = s.substr(0, lf);
+  size_t zeros = 0;
+  for (size_t i = 1; i < first.size(); i += 2) zeros += first[i] == '\0' || first[i - 1] == '\0';
+  if (s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF") ||
+      (first.size() >= 8 && zeros * 2 >= first.size() / 2)) {
+    return "UTF-16 text; save it as UTF-8";
+  }
+  const size_t cr = first.find('\r');
+  if (cr != std::string_view::npos && cr + 1 < first.size() &&
+      first.find_first_not_of('\r', cr) != std::string_view::npos) {
+    return kCrAlone;
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error) {
@@ -143,15 +175,20 @@ ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error) {
   while (lines.Next(line, &too_long)) {
     ++line_number;
     if (too_long) {
-      *error = "line " + std::to_string(line_number) + " is too long";
+      const std::string found = WhatTheTextIs(fd);
+      *error = found.empty() ? "line " + std::to_string(line_number) + " is too long" : found;
       return ReadEnd::kNotThisFormat;
     }
     if (line_number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    DropCarriageReturns(line);
     if (!Trim(line).empty()) break;
   }
   if (Trim(line).empty()) {
     *error = "empty file";
+    return ReadEnd::kNotThisFormat;
+  }
+  if (line.find('\r') != std::string::npos) {
+    *error = kCrAlone;
     return ReadEnd::kNotThisFormat;
   }
   // The FDSN text format's header starts with '#' and separates with '|'.
@@ -163,7 +200,9 @@ ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error) {
   std::string missing;
   const auto cols = FindColumns(fields, &missing);
   if (!cols) {
-    *error = "no column \"" + missing + "\" in line " + std::to_string(line_number);
+    const std::string found = WhatTheTextIs(fd);
+    *error = found.empty() ? "no column \"" + missing + "\" in line " + std::to_string(line_number)
+                           : found;
     return ReadEnd::kNotThisFormat;
   }
   while (lines.Next(line, &too_long)) {
@@ -172,7 +211,7 @@ ReadEnd ReadDelimitedCatalog(int fd, CatalogSink& sink, std::string* error) {
       sink.Skipped(line_number, Skip::kUnreadable);
       continue;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    DropCarriageReturns(line);
     if (Trim(line).empty() || (fdsn_text && line.front() == '#')) continue;
     SplitFields(line, separator, fields);
     if (const auto event = ReadRow(fields, *cols)) {

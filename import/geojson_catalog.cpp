@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/eventfile.h"
 #include "import/catalog_fields.h"
@@ -41,9 +42,7 @@ bool IsNull(od::value& v, od::document& doc) {
   return !v.is_null().get(null) && null && doc.is_alive();
 }
 
-std::optional<UtcMinute> Time(od::object& properties, od::document& doc) {
-  od::value v;
-  if (properties.find_field_unordered("time").get(v)) return std::nullopt;
+std::optional<UtcMinute> Time(od::value& v, od::document& doc) {
   int64_t ms;
   if (!v.get_int64().get(ms)) return FromUnixMilliseconds(ms);
   if (!doc.is_alive()) return std::nullopt;
@@ -54,16 +53,30 @@ std::optional<UtcMinute> Time(od::object& properties, od::document& doc) {
   return FromUnixMilliseconds(static_cast<int64_t>(std::floor(fractional)));
 }
 
+// Calls each(key, value) for the fields of an object in their order, so a
+// key given twice counts as the last one given, as JavaScript's JSON.parse
+// has it; false when a field does not read or each says so.
+template <typename Each>
+bool ForEachField(od::object& object, od::document& doc, Each each) {
+  for (auto result : object) {
+    od::field field;
+    std::string_view key;
+    if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+    if (!each(key, field.value()) || !doc.is_alive()) return false;
+  }
+  return doc.is_alive();
+}
+
 // Longitude and latitude, the first two coordinates of the Point.
-bool Position(od::value& geometry, od::document& doc, CatalogEvent& event) {
+bool Coordinates(od::value& value, od::document& doc, CatalogEvent& event) {
   od::array coordinates;
-  if (geometry.find_field_unordered("coordinates").get_array().get(coordinates)) return false;
+  if (value.get_array().get(coordinates)) return false;
   std::optional<float> lon_lat[2];
   int i = 0;
   for (auto item : coordinates) {
     od::value v;
     if (item.get(v)) return false;
-    if (i < 2) lon_lat[i] = NumberText(v);
+    lon_lat[i] = NumberText(v);
     if (!doc.is_alive()) return false;
     if (++i == 2) break;
   }
@@ -73,53 +86,100 @@ bool Position(od::value& geometry, od::document& doc, CatalogEvent& event) {
   return true;
 }
 
+enum class Found { kMissing, kNull, kUnreadable, kRead };
+
+Found Geometry(od::value& value, od::document& doc, CatalogEvent& event) {
+  if (IsNull(value, doc)) return Found::kNull;
+  od::object geometry;
+  if (!doc.is_alive() || value.get_object().get(geometry)) return Found::kUnreadable;
+  bool position = false;
+  const bool read = ForEachField(geometry, doc, [&](std::string_view key, od::value& v) {
+    if (key == "coordinates") position = Coordinates(v, doc, event);
+    return true;
+  });
+  return read && position ? Found::kRead : Found::kUnreadable;
+}
+
+bool Properties(od::value& value, od::document& doc, CatalogEvent& event) {
+  od::object properties;
+  if (value.get_object().get(properties)) return false;
+  std::optional<UtcMinute> time;
+  bool magnitude = true, type = true;  // read, or not given
+  const bool read = ForEachField(properties, doc, [&](std::string_view key, od::value& v) {
+    if (key == "time") {
+      time = Time(v, doc);
+    } else if (key == "mag") {
+      event.magnitude.reset();
+      magnitude = IsNull(v, doc) || (doc.is_alive() && (event.magnitude = NumberText(v)));
+    } else if (key == "type") {
+      event.earthquake = true;
+      std::string_view text;
+      type = IsNull(v, doc) || (doc.is_alive() && !v.get_string().get(text));
+      if (type && doc.is_alive()) event.earthquake = IsEarthquakeType(text);
+    }
+    return true;
+  });
+  if (!read || !time || !magnitude || !type) return false;
+  event.time = *time;
+  return true;
+}
+
 // The event of one feature: nothing with the reason it was left out (the
 // caller then asks whether the document is still alive).
 std::optional<CatalogEvent> ReadFeature(od::object& feature, od::document& doc, Skip* reason) {
+  CatalogEvent event{};
+  event.earthquake = true;
+  Found geometry = Found::kMissing;
+  bool properties = false;
+  const bool read = ForEachField(feature, doc, [&](std::string_view key, od::value& v) {
+    if (key == "geometry") {
+      geometry = Geometry(v, doc, event);
+    } else if (key == "properties") {
+      event.magnitude.reset();
+      event.earthquake = true;
+      properties = Properties(v, doc, event);
+    }
+    return true;
+  });
   *reason = Skip::kUnreadable;
-  od::value geometry;
-  const bool no_geometry = feature.find_field_unordered("geometry").get(geometry);
-  if (!doc.is_alive()) return std::nullopt;
-  if (no_geometry || IsNull(geometry, doc)) {
+  if (!read) return std::nullopt;
+  if (geometry == Found::kMissing || geometry == Found::kNull) {
     *reason = Skip::kNoOrigin;
     return std::nullopt;
   }
-  CatalogEvent event{};
-  if (!doc.is_alive() || !Position(geometry, doc, event)) return std::nullopt;
-  od::object properties;
-  if (feature.find_field_unordered("properties").get_object().get(properties)) return std::nullopt;
-  const auto time = Time(properties, doc);
-  if (!time) return std::nullopt;
-  event.time = *time;
-  od::value mag;
-  const bool no_mag = properties.find_field_unordered("mag").get(mag);
-  if (!doc.is_alive()) return std::nullopt;
-  if (!no_mag && !IsNull(mag, doc)) {
-    if (!doc.is_alive()) return std::nullopt;
-    event.magnitude = NumberText(mag);
-    if (!event.magnitude) return std::nullopt;
-  }
-  od::value type_value;
-  const bool no_type = properties.find_field_unordered("type").get(type_value);
-  if (!doc.is_alive()) return std::nullopt;
-  if (!no_type && !IsNull(type_value, doc)) {
-    std::string_view type;
-    if (!doc.is_alive() || type_value.get_string().get(type)) return std::nullopt;
-    event.earthquake = IsEarthquakeType(type);
-  }
+  if (geometry != Found::kRead || !properties) return std::nullopt;
   return event;
 }
 
+// The largest file read; simdjson needs up to about five times its size.
+constexpr size_t kMaxFile = size_t{256} << 20;
+
 // The whole file, with the padding the parser reads past its end.
-bool ReadWhole(int fd, simdjson::padded_string& into) {
+bool ReadWhole(int fd, simdjson::padded_string& into, std::string* error) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  into = simdjson::padded_string(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) {
+    *error = FileErrorText(errno);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size > kMaxFile) {
+    *error = "GeoJSON of " + std::to_string(size >> 20) +
+             " MiB; it is read whole, so at most 256 MiB (QuakeML and CSV have no bound)";
+    return false;
+  }
+  into = simdjson::padded_string(size);
+  if (into.data() == nullptr) {
+    *error = "not enough memory to read it (" + std::to_string(size >> 20) + " MiB of GeoJSON)";
+    return false;
+  }
   size_t have = 0;
   while (have < into.size()) {
     const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) {
+      *error = FileErrorText(errno);
+      return false;
+    }
     if (n == 0) break;  // cut shorter meanwhile
     have += static_cast<size_t>(n);
   }
@@ -146,45 +206,8 @@ ReadEnd TakeFeature(od::object& feature, long number, od::document& doc, Catalog
   return ReadEnd::kDone;
 }
 
-}  // namespace
-
-ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
-  simdjson::padded_string json;
-  if (!ReadWhole(fd, json)) {
-    *error = FileErrorText(errno);
-    return ReadEnd::kBroken;
-  }
-  if (json.size() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") {
-    json = simdjson::padded_string(json.data() + 3, json.size() - 3);
-  }
-  od::parser parser;
-  od::document doc;
-  if (const auto e = parser.iterate(json).get(doc)) {
-    *error = std::string("broken JSON: ") + simdjson::error_message(e);
-    return ReadEnd::kBroken;
-  }
-  od::object root;
-  if (const auto e = doc.get_object().get(root)) {
-    if (e != simdjson::INCORRECT_TYPE) {
-      *error = std::string("broken JSON: ") + simdjson::error_message(e);
-      return ReadEnd::kBroken;
-    }
-    *error = kNotACollection;
-    return ReadEnd::kNotThisFormat;
-  }
-  std::string_view type;
-  if (root.find_field_unordered("type").get_string().get(type)) {
-    *error = kNotACollection;
-    return ReadEnd::kNotThisFormat;
-  }
-  // What an event's own page offers: one Feature, a collection of one.
-  if (type == "Feature") return TakeFeature(root, 1, doc, sink, error);
-  od::array features;
-  if (type != "FeatureCollection" ||
-      root.find_field_unordered("features").get_array().get(features)) {
-    *error = kNotACollection;
-    return ReadEnd::kNotThisFormat;
-  }
+ReadEnd ReadFeatures(od::array& features, od::document& doc, CatalogSink& sink,
+                     std::string* error) {
   long number = 0;
   for (auto result : features) {
     ++number;
@@ -206,6 +229,78 @@ ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
       return end;
     }
   }
+  return ReadEnd::kDone;
+}
+
+}  // namespace
+
+ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
+  simdjson::padded_string json;
+  if (!ReadWhole(fd, json, error)) return ReadEnd::kBroken;
+  size_t skip = 0;
+  if (json.size() >= 3 && std::string_view(json.data(), 3) == "\xEF\xBB\xBF") skip = 3;
+  od::parser parser;
+  od::document doc;
+  const auto broken = [&](simdjson::error_code e) {
+    *error = e == simdjson::MEMALLOC ? "not enough memory to read it (" +
+                                           std::to_string(json.size() >> 20) + " MiB of GeoJSON)"
+                                     : std::string("broken JSON: ") + simdjson::error_message(e);
+    return ReadEnd::kBroken;
+  };
+  // The padding stays behind the document when the mark in front is passed over.
+  if (const auto e = parser
+                         .iterate(json.data() + skip, json.size() - skip,
+                                  json.size() + simdjson::SIMDJSON_PADDING - skip)
+                         .get(doc)) {
+    return broken(e);
+  }
+  od::object root;
+  if (const auto e = doc.get_object().get(root)) {
+    if (e != simdjson::INCORRECT_TYPE) return broken(e);
+    *error = kNotACollection;
+    return ReadEnd::kNotThisFormat;
+  }
+  // The root's type may follow its features: a first pass finds the type
+  // (the last given) and how many times features are given.
+  std::optional<std::string> type;
+  int feature_lists = 0;
+  const bool scanned = ForEachField(root, doc, [&](std::string_view key, od::value& v) {
+    std::string_view text;
+    if (key == "type")
+      type = v.get_string().get(text) ? std::nullopt : std::optional(std::string(text));
+    if (key == "features") ++feature_lists;
+    return true;
+  });
+  if (!scanned) {
+    if (!doc.is_alive()) return broken(simdjson::TAPE_ERROR);
+    *error = kNotACollection;
+    return ReadEnd::kNotThisFormat;
+  }
+  doc.rewind();
+  if (const auto e = doc.get_object().get(root)) return broken(e);
+  // What an event's own page offers: one Feature, a collection of one.
+  if (type == "Feature") return TakeFeature(root, 1, doc, sink, error);
+  if (type != "FeatureCollection" || feature_lists == 0) {
+    *error = kNotACollection;
+    return ReadEnd::kNotThisFormat;
+  }
+  ReadEnd end = ReadEnd::kDone;
+  bool listed = false;
+  int seen = 0;
+  const bool read = ForEachField(root, doc, [&](std::string_view key, od::value& v) {
+    if (key != "features" || ++seen < feature_lists) return true;
+    od::array features;
+    if (v.get_array().get(features)) return false;
+    listed = true;
+    end = ReadFeatures(features, doc, sink, error);
+    return end == ReadEnd::kDone;
+  });
+  if (end != ReadEnd::kDone) return end;
+  if (!listed && doc.is_alive()) {
+    *error = kNotACollection;
+    return ReadEnd::kNotThisFormat;
+  }
+  if (!read) return broken(simdjson::TAPE_ERROR);
   return ReadEnd::kDone;
 }
 

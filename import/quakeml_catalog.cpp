@@ -145,6 +145,7 @@ class QuakeMlReader {
       }
       moved_ = false;
       if (XML_ParseBuffer(parser_, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
+        if (end_ == ReadEnd::kBroken) *error = stop_message_;
         if (end_) return *end_;
         *error = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
                  XML_ErrorString(XML_GetErrorCode(parser_));
@@ -165,6 +166,9 @@ class QuakeMlReader {
  private:
   static constexpr int kChunk = 1 << 16;
   static constexpr size_t kMaxMarkup = 1 << 20;
+  // QuakeML nests fewer than ten elements deep; the parser keeps every open
+  // one, so a file of nothing but nesting would take memory without end.
+  static constexpr size_t kMaxDepth = 64;
   static constexpr std::string_view kBlanks = " \t\r\n";
 
   static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
@@ -200,6 +204,12 @@ class QuakeMlReader {
         Stop(ReadEnd::kNotThisFormat, "XML with root element " + std::string(local));
         return;
       }
+    }
+    if (stack_.size() == kMaxDepth) {
+      Stop(ReadEnd::kBroken, "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                 ": elements nested more than " + std::to_string(kMaxDepth) +
+                                 " deep");
+      return;
     }
     stack_.push_back(tag);
     text_.clear();

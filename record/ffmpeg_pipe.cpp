@@ -39,13 +39,18 @@ std::optional<std::string> FindProgram(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> FindFfmpeg(const std::string& path, std::string* error) {
+  auto ffmpeg = FindProgram("ffmpeg");
+  if (!ffmpeg && error) {
+    *error = "cannot record " + path + ": no ffmpeg program (Debian package ffmpeg)";
+  }
+  return ffmpeg;
+}
+
 std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoFormat format,
                                               double fps, std::string* error) {
-  const auto ffmpeg = FindProgram("ffmpeg");
-  if (!ffmpeg) {
-    if (error) *error = "cannot record " + path + ": no ffmpeg program (Debian package ffmpeg)";
-    return nullptr;
-  }
+  const auto ffmpeg = FindFfmpeg(path, error);
+  if (!ffmpeg) return nullptr;
   std::unique_ptr<FfmpegPipe> pipe(new FfmpegPipe);
   pipe->path_ = path;
   pipe->partial_ = path + ".partial";

@@ -12,24 +12,6 @@ namespace quavis {
 
 namespace {
 
-// How a run of the body ended.
-struct RunEnd {
-  int status = 0;
-  std::string start;  // the program to hand over to, if any
-};
-
-RunEnd RunBody(Console& console, const std::function<void(Console&)>& body) {
-  RunEnd end;
-  try {
-    body(console);
-  } catch (const ProgramEnd& e) {
-    end.status = e.status;
-  } catch (const ProgramReplace& replace) {
-    end.start = replace.program;
-  }
-  return end;
-}
-
 // Writes the --png and --text files; a failure turns a clean status into 2.
 int WriteDumps(const Console& console, const Options& o, const std::string& name, int status) {
   std::string error;
@@ -53,6 +35,7 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   std::signal(SIGXFSZ, SIG_IGN);
   const OptionsOutcome read =
       ParseOptions(std::vector<std::string>(argv + 1, argv + argc), info.name, info.help);
+  if (!read.notice.empty()) std::cerr << info.name << ": " << read.notice << '\n';
   if (!read.options) {
     if (read.status == 0) {
       std::cout << read.message << '\n';
@@ -77,18 +60,18 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     return 2;
   }
   ExecHost host(o, info.name);
-  RunEnd end;
+  ProgramOutcome end;
   {
     Console console(*backend, host);
-    end = RunBody(console, body);
-    if (end.start.empty()) end.status = WriteDumps(console, o, info.name, end.status);
+    end = RunToEnd([&] { body(console); });
+    if (end.next.empty()) end.status = WriteDumps(console, o, info.name, end.status);
   }
   if (!backend->Close(&error)) {
     std::cerr << info.name << ": " << error << '\n';
     end.status = end.status ? end.status : 2;
   }
-  if (end.start.empty()) return end.status;
-  return host.Start(end.start, std::move(backend));
+  if (end.next.empty()) return end.status;
+  return host.Start(end.next, std::move(backend));
 }
 
 }  // namespace quavis

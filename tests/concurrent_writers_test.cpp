@@ -147,12 +147,7 @@ TEST(ConcurrentWriters, AHalfWrittenBlockIsWaitedForAndTheWritersSaySo) {
   WatchedBackend backend(R"(C:\\QUAVIS\\EQJAN94\r20\r0815\r4.5\r118\r22\r9\r34\r11\r0\r)");
   TestHost host{home.path()};
   Console con(backend, host);
-  std::thread dialogue([&] {
-    try {
-      RunSeisin(con);
-    } catch (const ProgramEnd&) {
-    }
-  });
+  std::thread dialogue([&] { RunToEnd([&] { RunSeisin(con); }); });
   ReadResult read_end = ReadResult::kCutShort;
   std::vector<std::string> read;
   std::thread reader([&] { read = ReadRecords(file, &read_end); });

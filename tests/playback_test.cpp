@@ -75,10 +75,7 @@ struct RecordedSession {
   RecordedSession(std::string_view keys, const std::filesystem::path& home)
       : backend(keys), host(home), con(backend, host) {}
   RecordedSession& Run() {
-    try {
-      RunViewer(con, state);
-    } catch (const ProgramEnd&) {
-    }
+    RunToEnd([&] { RunViewer(con, state); });
     return *this;
   }
 };
@@ -500,10 +497,7 @@ TEST(Playback, NonstopShowsProgressAtTheDisplayRateAndGathersKeys) {
   TestHost host(home.path());
   Console con(keyboard, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   EXPECT_EQ(state.command_key, "G") << "the key pressed during playback";
   EXPECT_GT(CountColour(con, 6), 1000) << "the grid";
   // About one display per 1/60 s of the clock, which moves 1 ms per look.
@@ -521,10 +515,7 @@ TEST(Playback, KeysTypedDuringPlaybackWaitFifteenAtMostAndTheFirstOverBeeps) {
   TestHost host(home.path());
   Console con(typist, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   // One beep for the keys dropped, then two for each of the 15 kept, which
   // the command bar refuses one after another.
   EXPECT_EQ(con.beeps(), 1 + 15 * 2);

@@ -39,6 +39,7 @@ struct ListSink : FrameSink {
     frames.push_back({picture[0], intervals});
     return true;
   }
+  bool Close(std::string*) override { return true; }
   std::vector<std::pair<int, int64_t>> frames;
 };
 
@@ -178,10 +179,7 @@ TEST_F(RecordedRun, GifFramesAreTheScreensShownWithTheirWaits) {
   TestHost host(home.path());
   Console con(backend, host);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   ASSERT_TRUE(backend.Close(&error)) << error;
 
   const auto frames = DecodeGif(gif.string(), &error);
@@ -218,10 +216,7 @@ TEST_F(RecordedRun, HeldBackStatusLinesRecordTheSameFrames) {
       Console con(backend, host);
       con.set_hold_back_text(hold_back);
       ShellState state;
-      try {
-        RunViewer(con, state);
-      } catch (const ProgramEnd&) {
-      }
+      RunToEnd([&] { RunViewer(con, state); });
       ASSERT_TRUE(backend.Close(&error)) << error;
       gifs[hold_back] = ReadBytes(gif);
     }
@@ -406,6 +401,17 @@ TEST_F(RecordedRun, ProgressOnATerminal) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("% played, about "), std::string::npos) << shown;
+}
+
+// A recording passes the program's error messages on, one line each.
+TEST_F(RecordedRun, ErrorMessagesStillReachStderr) {
+  const CommandResult r =
+      RunCommand({(BinaryDir() / "quavis").string(), "--home", home.path().string(), "--headless",
+                  "--keys", "ACE1JAN94\\rT", "--record", (out / "run.gif").string()},
+                 out.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "quavis: File not found: CALTOWNS.DAT\n");
+  EXPECT_TRUE(fs::exists(out / "run.gif"));
 }
 
 TEST_F(RecordedRun, BadRecordingsEndBeforeAnythingRuns) {

@@ -536,12 +536,9 @@ TEST_F(SdlSmokeTest, ClosingTheWindowEndsTheProgram) {
   EXPECT_EQ(ev.kind, InputEvent::Kind::kEnd);
   EXPECT_EQ(ev.status, 0);
   console.Present();  // showing a closed window is harmless
-  try {
-    console.ReadKeys(1);
-    FAIL() << "a key was read after the window was closed";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-  }
+  const ProgramOutcome end = RunToEnd([&] { console.ReadKeys(1); });
+  EXPECT_EQ(end.kind, ProgramOutcome::Kind::kEnded) << "a key was read after the window was closed";
+  EXPECT_EQ(end.status, 0);
 }
 
 // A window closed during a recording leaves the GIF complete up to then.
@@ -662,10 +659,7 @@ Framebuffer RunViewerOn(Backend& backend, bool hold_back_text = true) {
   Console con(backend, host);
   con.set_hold_back_text(hold_back_text);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   return con.picture();
 }
 

@@ -51,13 +51,9 @@ struct Seisin {
 
   // Runs until the program ends, hands over, or the script is used up.
   Seisin& Run() {
-    try {
-      RunSeisin(con);
-    } catch (const ProgramEnd&) {
-      ended = true;
-    } catch (const ProgramReplace& r) {
-      replaced_by = r.program;
-    }
+    const ProgramOutcome end = RunToEnd([&] { RunSeisin(con); });
+    ended = end.kind == ProgramOutcome::Kind::kEnded;
+    replaced_by = end.next;
     return *this;
   }
 

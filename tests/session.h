@@ -28,13 +28,9 @@ struct Session {
 
   // Runs the viewer until the script is used up or the program ends.
   Session& Run() {
-    try {
-      RunViewer(con, state);
-    } catch (const ProgramEnd& e) {
-      status = e.status;
-    } catch (const ProgramReplace& r) {
-      replaced_by = r.program;
-    }
+    const ProgramOutcome end = RunToEnd([&] { RunViewer(con, state); });
+    if (end.kind == ProgramOutcome::Kind::kEnded) status = end.status;
+    replaced_by = end.next;
     return *this;
   }
 

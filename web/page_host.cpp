@@ -26,20 +26,17 @@ int PageHost::Start(const std::string& program, std::unique_ptr<Backend> backend
   std::string next = program;
   for (;;) {
     Console console(*backend_, *this);
-    try {
+    const ProgramOutcome end = RunToEnd([&] {
       if (next == "seisin") {
         RunSeisin(console);
       } else {
         ShellState state;
         RunViewer(console, state);
       }
-      return 0;
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    } catch (const ProgramReplace& replace) {
-      next = replace.program;
-      if (next == "seisin" && entering_) entering_();
-    }
+    });
+    if (end.kind != ProgramOutcome::Kind::kReplaced) return end.status;
+    next = end.next;
+    if (next == "seisin" && entering_) entering_();
   }
 }
 

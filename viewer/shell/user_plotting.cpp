@@ -1,6 +1,7 @@
 // The command bar's user plotting: points, lines, zoom and squares.
 #include "viewer/shell/user_plotting.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,7 @@ float Ask(Console& con, int colour, int column, std::string_view example, std::s
 // line and the event files show them negative; California has no east
 // longitudes, so a value copied from the screen means the same place.
 float AskLongitude(Console& con, int column, std::string_view example, std::string_view prompt) {
-  const float lon = Ask(con, 3, column, example, prompt);
-  return lon < 0 ? -lon : lon;
+  return std::fabs(Ask(con, 3, column, example, prompt));
 }
 
 // A reply the drawing cannot take: beep and blank row 1, so that the
