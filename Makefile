@@ -19,8 +19,15 @@ WEB_PACKAGES = cmake make emscripten nodejs node-acorn
 # npm package is installed only when there is no npm at all.
 WEB_TEST_PACKAGES = chromium
 WEB_TEST_MODULES = tests/web/node_modules
+# make package and its test: CPack's Debian generator (dpkg-shlibdeps of
+# dpkg-dev, file), lintian, and what the test checks the package with.
+PACKAGE_PACKAGES = dpkg-dev file lintian desktop-file-utils man-db bash-completion
+# make install: where to, and a staging root for packagers.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps npm-deps web-deps web-test-deps build run test test-sanitize bench bench-web verify web serve clean
+.PHONY: all deps npm-deps web-deps web-test-deps package-deps build run install package test test-sanitize \
+  bench bench-web verify web serve clean
 
 all: build
 
@@ -38,6 +45,9 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
+
+package-deps:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
@@ -58,10 +68,21 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The viewer on your own data folder, filled from data/ on first use; the
+# checkout stays as committed.
 run: build
-	./$(BUILD)/quavis --home data
+	./$(BUILD)/quavis
 
-test: build web web-test-deps
+# The programs, their data, man pages, desktop entry, icons and completion
+# under PREFIX (staged under DESTDIR when given).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD)/package/quavis_VERSION_ARCH.deb.
+package: build package-deps
+	cd $(BUILD) && cpack -G DEB
+
+test: build package-deps web web-test-deps
 	cmake -S . -B $(BUILD) -DQUAVIS_WEB_TESTS=ON -DQUAVIS_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10

@@ -8,6 +8,10 @@
 #include "backends/window_abi.h"
 #include "common/palette.h"
 
+#ifndef QUAVIS_MODULE_FROM_BIN
+#define QUAVIS_MODULE_FROM_BIN "../lib/quavis"
+#endif
+
 namespace quavis {
 namespace {
 
@@ -61,8 +65,10 @@ const QuavisWindowApi* LoadModule(std::string* error) {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::path(".") : self.parent_path();
-  for (const fs::path& file :
-       {dir / kWindowModule, dir.parent_path() / "lib" / "quavis" / kWindowModule}) {
+  // Beside the program in a build tree; installed, where the install put it
+  // relative to bin/, so that any prefix or staging root works unchanged.
+  const fs::path installed = (dir / QUAVIS_MODULE_FROM_BIN).lexically_normal();
+  for (const fs::path& file : {dir / kWindowModule, installed / kWindowModule}) {
     if (!fs::exists(file, ec)) continue;
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -80,7 +86,7 @@ const QuavisWindowApi* LoadModule(std::string* error) {
     return api;
   }
   *error = std::string("cannot open a window: the window module ") + kWindowModule +
-           " is missing (looked in " + dir.string() + ")";
+           " is missing (looked in " + dir.string() + " and " + installed.string() + ")";
   return nullptr;
 }
 

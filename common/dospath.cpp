@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 
 namespace quavis {
@@ -13,22 +12,6 @@ std::string Lower(std::string s) {
   return s;
 }
 }  // namespace
-
-std::filesystem::path DefaultHome(const char* argv0) {
-  if (const char* env = std::getenv("QUAVIS_HOME"); env && *env) return env;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-  if (!exe.empty()) {
-    const auto installed = exe.parent_path().parent_path() / "share" / "quavis" / "data";
-    if (std::filesystem::is_directory(installed, ec)) return installed;
-  }
-#ifdef QUAVIS_SOURCE_DATA
-  return QUAVIS_SOURCE_DATA;
-#else
-  return "data";
-#endif
-}
 
 namespace {
 constexpr std::string_view kPrefix = "c:\\quavis\\";

@@ -5,10 +5,6 @@
 
 namespace quavis {
 
-// The default installation directory: $QUAVIS_HOME, else the data directory
-// installed beside the program, else the source tree's data/.
-std::filesystem::path DefaultHome(const char* argv0);
-
 // C:\QUAVIS\NAME (any case, either slash) names the file NAME of the
 // installation directory home, found case-insensitively; any other name is a
 // path of this system. A name that exists in no case keeps its spelling.

@@ -6,11 +6,12 @@
 #include "common/console.h"
 #include "entry/seisin.h"
 #include "import/import.h"
+#include "runner/options.h"
 #include "runner/program.h"
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr const char* kIntro =
     R"(Usage: seisin [OPTION]...
        seisin --import FILE [--min-mag M] [--home DIR]
 Enters earthquake events into an event file: asks for the file name, then
@@ -18,38 +19,41 @@ for day, time, magnitude, longitude and latitude (degrees, minutes, tenth of
 a minute) of one event after another, and appends each as one line. 99 at
 the DAY prompt ends; Q as the file name quits at once.
 
-  --home DIR            installation directory that stands for C:\QUAVIS\
-                        (default: $QUAVIS_HOME, else the bundled data)
-  --headless            no terminal or window: keys come from --keys or
-                        --keys-file; the program ends when they are used up
-  --keys TEXT           keys to type first (repeatable); \r Enter, \e Esc,
-                        \b Backspace, \t Tab, \\ backslash, \{ brace,
-                        {key} a key without a character (an arrow)
-  --keys-file FILE      keys to type, from a file
-  --text FILE           write the 80x30 text grid at the end
-  --help, --version
+)";
 
+constexpr const char* kImportIntro = R"(
 Import appends every event of a catalog file to the monthly event file of
 its month, EQ<MON><YY>.DAT in the installation directory, for every month the
 catalog holds (the viewer plays a month beyond its table when its file is
-there). The format is taken from the content, whatever the file's name:
+there); --home DIR as above.
+
+)";
+
+constexpr const char* kFormats = R"(
+The format is taken from the content, whatever the file's name:
   QuakeML 1.2     eventParameters/event, preferred origin and magnitude
   GeoJSON         FeatureCollection of Points, properties mag, time, type,
                   as the catalog services' feeds and searches give it
   ComCat CSV      time,latitude,longitude,depth,mag,...,type,...
   FDSN text       '|' separated, header line starting with #
   CSV             columns time,latitude,longitude,...,magnitude
---min-mag M leaves out events below magnitude M. Importing the same file
-twice appends its events twice. A file in none of these formats ends with
-status 2.
+Importing the same file twice appends its events twice. A file in none of
+these formats ends with status 2.
 )";
+
+std::string Help() {
+  using quavis::OptionRun;
+  return kIntro + quavis::OptionHelp(quavis::OptionTexts("seisin", OptionRun::kScreen)) +
+         kImportIntro + quavis::OptionHelp(quavis::OptionTexts("seisin", OptionRun::kImport)) +
+         kFormats;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   quavis::ProgramInfo info;
   info.name = "seisin";
-  info.help = kHelp;
+  info.help = Help();
   info.text_program = true;
   // Without a terminal the dialogue opens a window, until the window is a
   // module loaded when needed.

@@ -17,11 +17,14 @@ using ChangedRows = std::bitset<Frame::kHeight>;
 // Receives the frames of a recording in order, each a picture shown for a
 // number of frame intervals, and the rows in which it may differ from the
 // picture written before it (all of them for the first). False stops the
-// recording (the error is the sink's to keep).
+// recording (the error is the sink's to keep). Close ends the file.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) = 0;
+  // Completes what was written; false with the reason (the first failure,
+  // a write's included) when the recording could not be made.
+  virtual bool Close(std::string* error) = 0;
 };
 
 struct FrameTimingOptions {

@@ -28,8 +28,7 @@ class GifWriter final : public FrameSink {
 
   bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
   // Ends the file; false with the reason when it could not be finished.
-  bool Close(std::string* error);
-  const std::string& error() const { return error_; }
+  bool Close(std::string* error) override;
 
  private:
   struct File;

@@ -41,4 +41,9 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals, const Changed
   return true;
 }
 
+bool PngSequence::Close(std::string* error) {
+  if (error) *error = error_;
+  return error_.empty();
+}
+
 }  // namespace quavis

@@ -15,7 +15,9 @@ class PngSequence final : public FrameSink {
   explicit PngSequence(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
   bool Write(const Picture& picture, int64_t intervals, const ChangedRows& changed) override;
-  const std::string& error() const { return error_; }
+  // The frames are whole files as they are written: this only tells how
+  // the writing went.
+  bool Close(std::string* error) override;
 
  private:
   std::filesystem::path Name(int64_t n) const;

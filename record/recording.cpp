@@ -87,56 +87,46 @@ std::optional<RecordFormat> CheckRecordTarget(const std::string& path, std::stri
   }
   // The file is made beside its name first, so the directory must be writable.
   if (!CanWriteIn(p.has_parent_path() ? p.parent_path() : ".", path, error)) return std::nullopt;
-  if (format != RecordFormat::kGif && !FindProgram("ffmpeg")) {
-    *error = "cannot record " + path + ": no ffmpeg program (Debian package ffmpeg)";
-    return std::nullopt;
-  }
+  if (format != RecordFormat::kGif && !FindFfmpeg(path, error)) return std::nullopt;
   return format;
 }
 
-struct Recording::Sinks {
-  std::unique_ptr<GifWriter> gif;
-  std::unique_ptr<FfmpegPipe> video;
-  std::unique_ptr<PngSequence> png;
-  FrameSink& sink() {
-    if (gif) return *gif;
-    if (video) return *video;
-    return *png;
-  }
-};
+namespace {
 
-std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::string* error) {
-  std::unique_ptr<Recording> r(new Recording(options));
-  r->sinks_ = std::make_unique<Sinks>();
-  Sinks& s = *r->sinks_;
-  const auto format = CheckRecordTarget(options.path, error);
-  if (!format) return nullptr;
-  switch (*format) {
+// The writer of the format; nothing, with the reason, when it cannot start.
+std::unique_ptr<FrameSink> OpenSink(RecordFormat format, const RecordOptions& options,
+                                    std::string* error) {
+  switch (format) {
     case RecordFormat::kGif:
-      s.gif = GifWriter::Create(options.path, {options.fps, options.loops}, error);
-      if (!s.gif) return nullptr;
-      break;
+      return GifWriter::Create(options.path, {options.fps, options.loops}, error);
     case RecordFormat::kMp4:
     case RecordFormat::kWebm:
-      s.video = FfmpegPipe::Start(
-          options.path, *format == RecordFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
+      return FfmpegPipe::Start(
+          options.path, format == RecordFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
           options.fps, error);
-      if (!s.video) return nullptr;
+    case RecordFormat::kPngSequence:
       break;
-    case RecordFormat::kPngSequence: {
-      const fs::path dir = fs::path(options.path).parent_path();
-      std::error_code ec;
-      fs::create_directory(dir, ec);
-      if (ec) {
-        if (error) *error = "cannot record " + options.path + ": " + ErrorText(ec.value());
-        return nullptr;
-      }
-      s.png = std::make_unique<PngSequence>(dir);
-      break;
-    }
   }
+  const fs::path dir = fs::path(options.path).parent_path();
+  std::error_code ec;
+  fs::create_directory(dir, ec);
+  if (ec) {
+    if (error) *error = "cannot record " + options.path + ": " + ErrorText(ec.value());
+    return nullptr;
+  }
+  return std::make_unique<PngSequence>(dir);
+}
+
+}  // namespace
+
+std::unique_ptr<Recording> Recording::Start(const RecordOptions& options, std::string* error) {
+  const auto format = CheckRecordTarget(options.path, error);
+  if (!format) return nullptr;
+  std::unique_ptr<Recording> r(new Recording(options));
+  r->sink_ = OpenSink(*format, options, error);
+  if (!r->sink_) return nullptr;
   r->timing_ =
-      std::make_unique<FrameTiming>(FrameTimingOptions{options.fps, options.speed}, s.sink());
+      std::make_unique<FrameTiming>(FrameTimingOptions{options.fps, options.speed}, *r->sink_);
   return r;
 }
 
@@ -154,13 +144,7 @@ bool Recording::Finish(double t, std::string* error) {
   finished_ = true;
   timing_->Finish(t);
   std::string why;
-  bool ok = true;
-  if (sinks_->gif) ok = sinks_->gif->Close(&why);
-  if (sinks_->video) ok = sinks_->video->Close(&why);
-  if (sinks_->png) {
-    why = sinks_->png->error();
-    ok = why.empty();
-  }
+  const bool ok = sink_->Close(&why);
   if (!ok && error) *error = why;
   return ok;
 }

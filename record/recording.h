@@ -44,9 +44,8 @@ class Recording {
  private:
   explicit Recording(const RecordOptions& options);
 
-  struct Sinks;
   RecordOptions options_;
-  std::unique_ptr<Sinks> sinks_;
+  std::unique_ptr<FrameSink> sink_;
   std::unique_ptr<FrameTiming> timing_;
   bool finished_ = false;
 };

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "common/decimal.h"
-#include "common/dospath.h"
 #include "common/keyscript.h"
+#include "common/user_folder.h"
 #include "record/recording.h"
 
 #ifndef QUAVIS_VERSION
@@ -227,16 +227,11 @@ void HandOnFullscreen(const Options& o, std::vector<std::string>& args) {
   if (o.fullscreen) args.push_back("--fullscreen");
 }
 
-// Which runs an option belongs to: a program's screen, seisin's import, or
-// either.
-enum class Run { kScreen, kImport, kAny };
-
-// One command-line option: a new option is one row.
+// One command-line option: a new option is one row, its text included.
 struct Flag {
-  std::string_view name;
-  bool takes_value;
+  OptionText doc;            // --help, the man pages and the completion show it
   std::string_view program;  // the one program that takes it; empty: both
-  Run run;
+  OptionRun run;
   // Sets the option; false with r.message (or r.exit_now) set otherwise.
   bool (*read)(Reading& r, const std::string& value);
   // Puts the option on the command line of the program handed over to;
@@ -245,44 +240,127 @@ struct Flag {
 };
 
 constexpr Flag kFlags[] = {
-    {"--help", false, "", Run::kAny, Help, nullptr},
-    {"-h", false, "", Run::kAny, Help, nullptr},
-    {"--version", false, "", Run::kAny, Version, nullptr},
-    {"--home", true, "", Run::kAny, Home, HandOnHome},
-    {"--headless", false, "", Run::kScreen, Headless, HandOnHeadless},
-    {"--keys", true, "", Run::kScreen, Keys, HandOnKeys},
-    {"--keys-file", true, "", Run::kScreen, KeysFile, nullptr},
-    {"--png", true, "", Run::kScreen, Png, HandOnPng},
-    {"--text", true, "", Run::kScreen, Text, HandOnText},
-    {"--scale", true, "", Run::kScreen, Scale, HandOnScale},
-    {"--fullscreen", false, "", Run::kScreen, Fullscreen, HandOnFullscreen},
-    {"--export-geojson", true, "quavis", Run::kScreen, ExportGeoJsonDir, nullptr},
+    {{"--home", "", "DIR",
+      "the installation directory that stands for C:\\QUAVIS\\ (default: $QUAVIS_HOME, else "
+      "your data folder $XDG_DATA_HOME/quavis, ~/.local/share/quavis, filled from the installed "
+      "data on first use)"},
+     "",
+     OptionRun::kAny,
+     Home,
+     HandOnHome},
+    {{"--headless", "", "",
+      "no window or terminal: keys come from --keys and --keys-file; when the program waits for "
+      "a key and the script is used up, it writes --png and --text and ends with status 0"},
+     "",
+     OptionRun::kScreen,
+     Headless,
+     HandOnHeadless},
+    {{"--keys", "", "TEXT",
+      "keys to type first (repeatable): characters stand for themselves; \\r Enter, \\e Esc, "
+      "\\b Backspace, \\t Tab, \\\\ a backslash, \\{ a brace; {alt} and {shift} a lone press of "
+      "that key, {key} a key without a character (an arrow, a function key)"},
+     "",
+     OptionRun::kScreen,
+     Keys,
+     HandOnKeys},
+    {{"--keys-file", "", "FILE", "keys to type, from a file, in the notation of --keys"},
+     "",
+     OptionRun::kScreen,
+     KeysFile,
+     nullptr},
+    {{"--png", "", "FILE",
+      "write the screen as an indexed PNG (palette index = colour number) at the end"},
+     "",
+     OptionRun::kScreen,
+     Png,
+     HandOnPng},
+    {{"--text", "", "FILE", "write the 80x30 text grid (30 lines of 80 characters) at the end"},
+     "",
+     OptionRun::kScreen,
+     Text,
+     HandOnText},
+    {{"--scale", "", "N", "window scale, a whole number from 1 to 16 (default 2)"},
+     "",
+     OptionRun::kScreen,
+     Scale,
+     HandOnScale},
+    {{"--fullscreen", "", "", "start the window in full screen (F11 toggles)"},
+     "",
+     OptionRun::kScreen,
+     Fullscreen,
+     HandOnFullscreen},
+    {{"--export-geojson", "", "DIR",
+      "write the built-in map tables (outline, county lines, faults, views) as GeoJSON into DIR "
+      "and exit"},
+     "quavis",
+     OptionRun::kScreen,
+     ExportGeoJsonDir,
+     nullptr},
     // A recording ends where the viewer does; the other program is not recorded.
-    {"--record", true, "quavis", Run::kScreen, Record, nullptr},
-    {"--record-fps", true, "quavis", Run::kScreen, RecordFps, nullptr},
-    {"--record-speed", true, "quavis", Run::kScreen, RecordSpeed, nullptr},
-    {"--record-loop", true, "quavis", Run::kScreen, RecordLoop, nullptr},
-    {"--import", true, "seisin", Run::kImport, Import, nullptr},
-    {"--min-mag", true, "seisin", Run::kImport, MinMag, nullptr},
+    {{"--record", "", "FILE",
+      "record the run as FILE.gif, FILE.mp4 or FILE.webm (the last two need ffmpeg), or as "
+      "numbered PNG files in DIR/ (a name ending in a slash); frames are timed by the "
+      "program's clock"},
+     "quavis",
+     OptionRun::kScreen,
+     Record,
+     nullptr},
+    {{"--record-fps", "", "N",
+      "frames a second of the recording, 1 to 50 (default 10; needs --record)"},
+     "quavis",
+     OptionRun::kScreen,
+     RecordFps,
+     nullptr},
+    {{"--record-speed", "", "X",
+      "X seconds of the run make one second of the recording (default 1; 60 turns a minute "
+      "into a second; needs --record)"},
+     "quavis",
+     OptionRun::kScreen,
+     RecordSpeed,
+     nullptr},
+    {{"--record-loop", "", "N",
+      "times the recorded GIF plays, 0 for ever (default 0; needs --record)"},
+     "quavis",
+     OptionRun::kScreen,
+     RecordLoop,
+     nullptr},
+    {{"--import", "", "FILE",
+      "append every event of the catalog FILE to the month files of the installation "
+      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+     "seisin",
+     OptionRun::kImport,
+     Import,
+     nullptr},
+    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import)"},
+     "seisin",
+     OptionRun::kImport,
+     MinMag,
+     nullptr},
+    {{"--help", "-h", "", "show this help and exit"}, "", OptionRun::kAny, Help, nullptr},
+    {{"--version", "", "", "show the program's version and exit"},
+     "",
+     OptionRun::kAny,
+     Version,
+     nullptr},
 };
+
+bool Takes(const Flag& flag, std::string_view program) {
+  return flag.program.empty() || flag.program == program;
+}
 
 const Flag* FindFlag(std::string_view name, std::string_view program) {
   for (const Flag& flag : kFlags) {
-    if (flag.name == name && (flag.program.empty() || flag.program == program)) return &flag;
+    if ((flag.doc.name == name || flag.doc.alias == name) && Takes(flag, program)) return &flag;
   }
   return nullptr;
 }
 
-// A mistyped $QUAVIS_HOME would otherwise show up only as missing files.
-bool DefaultHomeInto(Reading& r) {
-  const char* env = std::getenv("QUAVIS_HOME");
-  std::error_code ec;
-  if (env && *env && !std::filesystem::is_directory(env, ec)) {
-    r.message = std::string("QUAVIS_HOME ") + env + ": not a directory";
-    return false;
-  }
-  r.options.home = DefaultHome(nullptr);
-  return true;
+bool DefaultHomeInto(Reading& r, std::string* notice) {
+  HomeChoice choice = DefaultHome();
+  r.message = std::move(choice.error);
+  *notice = std::move(choice.notice);
+  r.options.home = std::move(choice.home);
+  return !r.options.home.empty();
 }
 
 // Reads every argument; false with r.message (or r.exit_now) set otherwise.
@@ -301,7 +379,7 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       r.message = "unknown option " + args[i] + " (see " + std::string(r.program) + " --help)";
       return false;
     }
-    if (flag->takes_value && !value) {
+    if (!flag->doc.value.empty() && !value) {
       if (i + 1 >= args.size()) {
         r.message = name + " needs a value";
         return false;
@@ -309,9 +387,11 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (!flag->read(r, value.value_or(""))) return false;
-    if (flag->run == Run::kScreen && r.screen_option.empty()) r.screen_option = flag->name;
-    if (flag->run == Run::kImport && flag->name != "--import" && r.import_setting.empty()) {
-      r.import_setting = flag->name;
+    if (flag->run == OptionRun::kScreen && r.screen_option.empty())
+      r.screen_option = flag->doc.name;
+    if (flag->run == OptionRun::kImport && flag->doc.name != "--import" &&
+        r.import_setting.empty()) {
+      r.import_setting = flag->doc.name;
     }
   }
   // An import has no screen: an option of one is a mistake, as is a setting
@@ -350,7 +430,7 @@ OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_vi
       ok = false;
     }
   }
-  if (ok && r.options.home.empty()) ok = DefaultHomeInto(r);
+  if (ok && r.options.home.empty()) ok = DefaultHomeInto(r, &outcome.notice);
   outcome.message = r.message;
   if (ok) {
     outcome.options = std::move(r.options);
@@ -366,6 +446,16 @@ std::vector<std::string> HandOnArguments(const Options& o) {
     if (flag.hand_on) flag.hand_on(o, args);
   }
   return args;
+}
+
+std::vector<OptionText> OptionTexts(std::string_view program, OptionRun run) {
+  std::vector<OptionText> texts;
+  for (const Flag& flag : kFlags) {
+    const bool in_run = run == OptionRun::kAny || flag.run == run ||
+                        (run == OptionRun::kScreen && flag.run == OptionRun::kAny);
+    if (Takes(flag, program) && in_run) texts.push_back(flag.doc);
+  }
+  return texts;
 }
 
 }  // namespace quavis

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/backend.h"
+#include "common/option_text.h"
 
 namespace quavis {
 
@@ -36,16 +37,25 @@ struct OptionsOutcome {
   std::optional<Options> options;
   std::string message;
   int status = 0;
+  std::string notice;  // a line for stderr even when the run goes on
 };
 
 // Reads the command line (without the program name) of program ("quavis" or
 // "seisin"); help is the whole --help text. The home not given falls back to
-// $QUAVIS_HOME, then to the bundled data.
+// $QUAVIS_HOME, then to the user's data folder (see DefaultHome).
 OptionsOutcome ParseOptions(const std::vector<std::string>& args, std::string_view program,
                             std::string_view help);
 
 // The command line that hands the installation, the backend, the output
 // files and the keys in o over to another program, after its executable.
 std::vector<std::string> HandOnArguments(const Options& o);
+
+// Which runs an option belongs to: a program's screen, seisin's import, or
+// either.
+enum class OptionRun { kScreen, kImport, kAny };
+
+// The texts of the options program takes, in the order --help lists them:
+// those of a screen run (with those of any run), of an import, or all.
+std::vector<OptionText> OptionTexts(std::string_view program, OptionRun run = OptionRun::kAny);
 
 }  // namespace quavis

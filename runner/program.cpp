@@ -35,6 +35,7 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
   std::signal(SIGXFSZ, SIG_IGN);
   const OptionsOutcome read =
       ParseOptions(std::vector<std::string>(argv + 1, argv + argc), info.name, info.help);
+  if (!read.notice.empty()) std::cerr << info.name << ": " << read.notice << '\n';
   if (!read.options) {
     if (read.status == 0) {
       std::cout << read.message << '\n';

@@ -175,10 +175,7 @@ std::vector<std::string> PlayShowingAll(std::string_view keys, const std::filesy
   Console con(backend, host);
   con.set_hold_back_text(hold_back);
   ShellState state;
-  try {
-    RunViewer(con, state);
-  } catch (const ProgramEnd&) {
-  }
+  RunToEnd([&] { RunViewer(con, state); });
   backend.shown.push_back(AllShown::Flat(con.frame()));
   return backend.shown;
 }

@@ -39,6 +39,7 @@ struct ListSink : FrameSink {
     frames.push_back({picture[0], intervals});
     return true;
   }
+  bool Close(std::string*) override { return true; }
   std::vector<std::pair<int, int64_t>> frames;
 };
 
@@ -215,10 +216,7 @@ TEST_F(RecordedRun, HeldBackStatusLinesRecordTheSameFrames) {
       Console con(backend, host);
       con.set_hold_back_text(hold_back);
       ShellState state;
-      try {
-        RunViewer(con, state);
-      } catch (const ProgramEnd&) {
-      }
+      RunToEnd([&] { RunViewer(con, state); });
       ASSERT_TRUE(backend.Close(&error)) << error;
       gifs[hold_back] = ReadBytes(gif);
     }

@@ -131,13 +131,9 @@ Outcome RunOn(Backend& backend, const std::filesystem::path& home, Program progr
   TestHost host(home);
   Console con(backend, host);
   Outcome run;
-  try {
-    program(con);
-  } catch (const ProgramEnd& e) {
-    run.status = e.status;
-  } catch (const ProgramReplace&) {
-    run.status = 100;
-  }
+  const ProgramOutcome end = RunToEnd([&] { program(con); });
+  if (end.kind == ProgramOutcome::Kind::kEnded) run.status = end.status;
+  if (end.kind == ProgramOutcome::Kind::kReplaced) run.status = 100;
   for (int row = 1; row <= Frame::kRows; ++row) run.rows += con.RowText(row) + "\n";
   run.rows += std::to_string(con.CursorRow()) + "," + std::to_string(con.CursorColumn());
   // The picture too: a label typed must draw what its keys draw.
