@@ -2,7 +2,6 @@
 // tails, FIFOs and devices. After each case every record reported written
 // reads back, in order, after the old ones, and the old bytes stay.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/scratch_dir.h"
+#include "tests/small_disk.h"
 
 namespace quavis::testing {
 namespace {
@@ -42,37 +42,6 @@ void ExpectMendedThenAppended(const std::filesystem::path& path, const std::stri
   EXPECT_EQ(ReadBytes(path), old + "\r\n" + FormatEventRecord(event));
   ExpectOldKeptAndAllReadable(path, old, {event});
 }
-
-// A tmpfs of a few pages mounted on a scratch directory, for as long as it
-// lives. ok() is false where the test may not mount one.
-class SmallDisk {
- public:
-  SmallDisk() {
-    std::filesystem::create_directory(dir_ / "disk");
-    ok_ = ::mount("tmpfs", (dir_ / "disk").c_str(), "tmpfs", 0, "size=16k") == 0;
-    if (!ok_) why_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (ok_) ::umount2((dir_ / "disk").c_str(), MNT_DETACH);
-  }
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-  std::filesystem::path operator/(std::string_view name) const { return dir_ / "disk" / name; }
-
-  // Takes every free block.
-  void Fill() {
-    std::ofstream filler(*this / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  void Free() { std::filesystem::remove(*this / "filler"); }
-
- private:
-  ScratchDir dir_;
-  bool ok_ = false;
-  std::string why_;
-};
 
 TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
   SmallDisk disk;
