@@ -4,8 +4,8 @@
 
 namespace quavis {
 
-// The system's reason for an errno value, in lower case as our messages
-// give it after a colon: "no such file or directory".
+// The system's reason for an errno value, in its own words, as every
+// message of ours gives it after a colon: "No such file or directory".
 std::string ErrnoText(int errno_value);
 
 // Something that could not be done, as a value: its kind, for a caller that

@@ -110,8 +110,7 @@ bool CopyIfAbsent(const fs::path& from, const fs::path& to, std::string* error) 
   const int link_errno = errno;
   fs::remove(tmp, ec);
   if (!linked && link_errno != EEXIST) {
-    *error =
-        "cannot copy " + from.string() + " to " + to.string() + ": " + ErrnoText(link_errno);
+    *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ErrnoText(link_errno);
     return false;
   }
   return true;

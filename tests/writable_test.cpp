@@ -40,8 +40,8 @@ TEST(Writable, NamesWhyAFileCannotBeWritten) {
     EXPECT_EQ(failure->errno_value, c.errno_value) << c.path;
     EXPECT_EQ(failure->text, c.text);
   }
-  // After a colon, in the programs' own lower case.
-  EXPECT_EQ(ErrnoText(ENOENT), "no such file or directory");
+  // The system's own words, whoever says them.
+  EXPECT_EQ(ErrnoText(ENOENT), "No such file or directory");
 }
 
 }  // namespace
