@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/palette.h"
 #include "record/error_text.h"
 
@@ -47,34 +48,22 @@ std::optional<std::string> FindFfmpeg(const std::string& path, std::string* erro
   return ffmpeg;
 }
 
-std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoFormat format,
-                                              double fps, std::string* error) {
-  const auto ffmpeg = FindFfmpeg(path, error);
-  if (!ffmpeg) return nullptr;
-  std::unique_ptr<FfmpegPipe> pipe(new FfmpegPipe);
-  pipe->path_ = path;
-  pipe->partial_ = path + ".partial";
+namespace {
+
+// ffmpeg's command line: raw RGB screens on its standard input, doubled,
+// encoded into out. The name goes behind "file:" and after the format is
+// named, so no name can be read as an option, a protocol or a device.
+std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, VideoFormat format, double fps,
+                                         const std::string& out) {
   char rate[32];
   std::snprintf(rate, sizeof rate, "%g", fps);
-  // The name goes to ffmpeg behind "file:" and after the format is named,
-  // so no name can be read as an option, a protocol or a device.
-  std::vector<std::string> args = {*ffmpeg,
-                                   "-hide_banner",
-                                   "-loglevel",
-                                   "error",
-                                   "-nostdin",
-                                   "-f",
-                                   "rawvideo",
-                                   "-pix_fmt",
-                                   "rgb24",
-                                   "-video_size",
-                                   "640x480",
-                                   "-framerate",
-                                   rate,
-                                   "-i",
-                                   "pipe:0",
-                                   "-vf",
-                                   "scale=1280:960:flags=neighbor"};
+  const std::string size = std::to_string(Frame::kWidth) + "x" + std::to_string(Frame::kHeight);
+  const std::string doubled = "scale=" + std::to_string(2 * Frame::kWidth) + ":" +
+                              std::to_string(2 * Frame::kHeight) + ":flags=neighbor";
+  std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin",
+                                   "-f",   "rawvideo",     "-pix_fmt",  "rgb24", "-video_size",
+                                   size,   "-framerate",   rate,        "-i",    "pipe:0",
+                                   "-vf",  doubled};
   if (format == VideoFormat::kMp4) {
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                              "yuv420p", "-movflags", "+faststart", "-f", "mp4"});
@@ -83,39 +72,24 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
                 {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
                  "-b:v", "0", "-crf", "30", "-pix_fmt", "yuv420p", "-f", "webm"});
   }
-  args.insert(args.end(), {"-y", "file:" + pipe->partial_});
+  args.insert(args.end(), {"-y", "file:" + out});
+  return args;
+}
 
-  // Made here, before the program runs, so that a place ffmpeg could not
-  // write is known at once, whoever runs it; ffmpeg then writes over it.
-  const int out = ::open(pipe->partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
-    return nullptr;
-  }
-  ::close(out);
-  char log_name[] = "/tmp/quavis-ffmpeg-XXXXXX";
-  pipe->log_ = ::mkostemp(log_name, O_CLOEXEC);
-  if (pipe->log_ >= 0) ::unlink(log_name);
-
-  // A write to an ffmpeg that has stopped fails with EPIPE instead of
-  // ending the program that is being recorded.
-  ::signal(SIGPIPE, SIG_IGN);
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
-    return nullptr;
-  }
+// Starts args with in as its standard input and log (or nothing) as its
+// standard error, in a process group of its own: Ctrl-C in the terminal is
+// ours to handle, and the video is finished by closing the pipe. Returns 0
+// or the errno value of the failure.
+int Spawn(std::vector<std::string> args, int in, int log, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (pipe->log_ >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, pipe->log_, 2);
+  if (log >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, log, 2);
   } else {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
-  // Its own process group: Ctrl-C in the terminal is ours to handle, and
-  // the video is finished by closing the pipe.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr,
@@ -131,10 +105,48 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ffmpeg->c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+}  // namespace
+
+bool FfmpegPipe::OpenFiles(std::string* error) {
+  // Made here, before the program runs, so that a place ffmpeg could not
+  // write is known at once, whoever runs it; ffmpeg then writes over it.
+  const int out = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    if (error) *error = "cannot record " + path_ + ": " + ErrorText(errno);
+    return false;
+  }
+  ::close(out);
+  char log_name[] = "/tmp/quavis-ffmpeg-XXXXXX";
+  log_ = ::mkostemp(log_name, O_CLOEXEC);
+  if (log_ >= 0) ::unlink(log_name);
+  return true;
+}
+
+std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoFormat format,
+                                              double fps, std::string* error) {
+  const auto ffmpeg = FindFfmpeg(path, error);
+  if (!ffmpeg) return nullptr;
+  std::unique_ptr<FfmpegPipe> pipe(new FfmpegPipe);
+  pipe->path_ = path;
+  pipe->partial_ = path + ".partial";
+  if (!pipe->OpenFiles(error)) return nullptr;
+  // A write to an ffmpeg that has stopped fails with EPIPE instead of
+  // ending the program that is being recorded.
+  ::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+    return nullptr;
+  }
+  pid_t pid = -1;
+  const int rc =
+      Spawn(FfmpegArguments(*ffmpeg, format, fps, pipe->partial_), fds[0], pipe->log_, &pid);
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);

@@ -33,6 +33,8 @@ class FfmpegPipe final : public FrameSink {
 
  private:
   FfmpegPipe() = default;
+  // Makes the file at partial_ and the log; false with the reason.
+  bool OpenFiles(std::string* error);
   bool WriteAll(const void* data, size_t n);
 
   // ffmpeg's last line of complaint, for our own message.

@@ -94,12 +94,27 @@ const quavisPage = (() => {
       toneEnd = start + 0.15;
     },
 
-    syncStore() {
+    // Keeps a file of the program's home in the browser: 0 when it is kept
+    // (or nothing is kept at all, as the page said when it opened), 1 when
+    // the storage is full, 2 when it failed otherwise. The line under the
+    // canvas says what failed.
+    async keepFile(path) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      if (!path.startsWith('/quavis/') || !quavisStore.available) return 0;
+      const FS = Module.FS;
+      const bundled = FS.analyzePath('/bundle/' + name).exists ? FS.readFile('/bundle/' + name) : null;
       page.syncing++;
-      Module.FS.syncfs(false, (err) => {
+      try {
+        await quavisStore.keep(name, FS.readFile(path), bundled);
+        return 0;
+      } catch (e) {
+        const full = e && e.name === 'QuotaExceededError';
+        page.notice(`${name} could not be kept in this browser: ` +
+          (full ? 'its storage for this page is full.' : String(e && e.message || e)));
+        return full ? 1 : 2;
+      } finally {
         page.syncing--;
-        if (err) page.notice('Your files could not be kept in this browser: ' + err);
-      });
+      }
     },
 
     // As the program reads it: the same codes as the window's keys.
@@ -269,14 +284,15 @@ const quavisPage = (() => {
 
 var Module = {
   arguments: [new URLSearchParams(window.location.search).get('keys') || ''],
-  // The stored files are read before the program starts.
+  // The stored files are read before the program starts; viewing needs no
+  // storage, so without one the page opens all the same.
   preRun: [() => {
     const FS = Module.FS;
     FS.mkdir('/store');
-    FS.mount(FS.filesystems.IDBFS, {}, '/store');
     Module.addRunDependency('store');
-    FS.syncfs(true, (err) => {
-      if (err) quavisPage.notice('Files kept in this browser could not be read: ' + err);
+    quavisStore.open().then((kept) => {
+      quavisPage.unkept = !kept;
+      for (const [name, data] of quavisStore.loaded()) FS.writeFile('/store/' + name, data);
       Module.removeRunDependency('store');
     });
   }],
@@ -285,7 +301,8 @@ var Module = {
   },
   onRuntimeInitialized() {
     quavisPage.state = 'running';
-    quavisPage.notice('');
+    quavisPage.notice(quavisPage.unkept ? 'This browser keeps no files for this page: the ' +
+      'viewer works, but files you write will not be kept.' : '');
   },
   onAbort(what) {
     quavisPage.fail(String(what));

@@ -2,8 +2,7 @@
 
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <system_error>
@@ -14,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EM_JS(void, PageSyncStore, (), { quavisPage.syncStore(); });
+// 0 kept, 1 the storage is full, 2 it failed otherwise (the page says why).
+EM_ASYNC_JS(int, PageKeepFile, (const char* path),
+            { return await quavisPage.keepFile(UTF8ToString(path)); });
 
 struct Stamp {
   uintmax_t size = 0;
@@ -23,11 +24,6 @@ struct Stamp {
 };
 
 std::map<std::string, Stamp> g_seen;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 void CopyFiles(const fs::path& from, const fs::path& to) {
   std::error_code ec;
@@ -50,6 +46,12 @@ std::map<std::string, Stamp> StampsOfHome() {
 
 }  // namespace
 
+// The same for the file open as fd; -1 when fd is not open.
+EM_ASYNC_JS(int, PageKeepOpenFile, (int fd), {
+  const stream = Module.FS.getStream(fd);
+  return stream ? await quavisPage.keepFile(stream.path || "") : -1;
+});
+
 void OpenHome() {
   std::error_code ec;
   fs::create_directories(kHome, ec);
@@ -61,22 +63,22 @@ void OpenHome() {
 void SaveChangedFiles() {
   auto now = StampsOfHome();
   if (now == g_seen) return;
-  bool changed = false;
-  std::error_code ec;
   for (const auto& [name, stamp] : now) {
     const auto it = g_seen.find(name);
     if (it != g_seen.end() && it->second == stamp) continue;
-    const std::string text = ReadAll(kHome / name);
-    const fs::path bundled = kBundle / name, stored = kStore / name;
-    if (fs::exists(bundled, ec) && ReadAll(bundled) == text) {
-      changed |= fs::remove(stored, ec);
-    } else {
-      std::ofstream(stored, std::ios::binary | std::ios::trunc) << text;
-      changed = true;
-    }
+    PageKeepFile((kHome / name).c_str());
   }
   g_seen = std::move(now);
-  if (changed) PageSyncStore();
 }
 
 }  // namespace quavis::web
+
+// In the page a file reaches lasting storage when the browser has stored
+// it: the writers' sync (an event "written" is one synced) waits for that,
+// and a full storage is a full disk to them.
+extern "C" int fsync(int fd) {
+  const int kept = quavis::web::PageKeepOpenFile(fd);
+  if (kept == 0) return 0;
+  errno = kept < 0 ? EBADF : kept == 1 ? ENOSPC : EIO;
+  return -1;
+}

@@ -1,13 +1,13 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page | touch
+// GROUP: numform | screens | pause | entry | page | touch | storage
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt, run,
-  scratchDir, serve, typeKeys, virtualClock, waitIdle,
+  args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt,
+  readIndexedPng, run, scratchDir, serve, typeKeys, virtualClock, waitIdle,
 } from './harness.mjs';
 
 const opt = args();
@@ -99,8 +99,7 @@ async function entry() {
   const asking = nativeScreen(opt.bin, opt.data, 'EQ', scratch);
   const entered = nativeScreen(opt.bin, home, 'EQ' + enter + play, scratch);
   const replayed = nativeScreen(opt.bin, home, play, scratch);
-  const stored = (page) => page.evaluate(() =>
-    Module.FS.readdir('/store').filter((f) => f !== '.' && f !== '..'));
+  const stored = (page) => page.evaluate(() => quavisStore.names());
   await withPage(async (page, url) => {
     await run([
       ['the native event is on the native screen', async () => {
@@ -451,6 +450,102 @@ async function touch() {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
+// Storage: tabs that write at once lose nothing; a full storage is told and
+// nothing is claimed; without IndexedDB the viewer still opens.
+async function storage() {
+  const scratch = scratchDir('storage');
+  const file = (name) => `C:\\\\QUAVIS\\\\${name}\\r`;
+  const event = (day, lon) => `${day}\\r1300\\r4.5\\r${lon}\\r0\\r0\\r34\\r30\\r0\\r`;
+  const storedText = (page, name) => page.evaluate(async (n) => {
+    const hit = (await quavisStore.readAll()).find(([k]) => k === n);
+    return hit ? new TextDecoder('latin1').decode(hit[1]) : null;
+  }, name);
+  const settled = (page) => page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
+  await withPage(async (a, url) => {
+    const b = await a.browser().newPage();
+    const c = await a.browser().newPage();
+    for (const p of [b, c]) await virtualClock(p);
+    await run([
+      ['two tabs entering events into one month, a third into another: every event is kept', async () => {
+        // All three open before any of them stores a thing.
+        for (const p of [a, b, c]) await openAt(p, url, '');
+        await typeKeys(a, 'EQ' + file('EQJAN96') + event('01', 117));
+        await typeKeys(b, 'EQ' + file('EQJAN96') + event('02', 118));
+        await typeKeys(c, 'EQ' + file('EQMAR96') + event('04', 120));
+        await typeKeys(a, event('03', 119));
+        for (const p of [a, b, c]) await settled(p);
+        const home = copyDir(opt.data, path.join(scratch, 'home'));
+        nativeScreen(opt.bin, home, 'EQ' + file('EQJAN96') + event('01', 117) + event('02', 118) +
+          event('03', 119) + '99\\rN', scratch);
+        nativeScreen(opt.bin, home, 'EQ' + file('EQMAR96') + event('04', 120) + '99\\rN', scratch);
+        for (const name of ['EQJAN96.DAT', 'EQMAR96.DAT']) {
+          assert.equal(await storedText(a, name), fs.readFileSync(path.join(home, name), 'latin1'), name);
+        }
+        assert.deepEqual((await a.evaluate(() => quavisStore.names())).sort(), ['EQJAN96.DAT', 'EQMAR96.DAT']);
+        // And a tab opened now plays all three.
+        const play = 'ACEFJAN96\\r';
+        await openAt(b, url, play);
+        const diff = differences(await canvasPixels(b), nativeScreen(opt.bin, home, play, scratch));
+        assert.equal(diff, null, diff);
+      }],
+    ]);
+  });
+  await withPage(async (page, url) => {
+    await run([
+      ['a full storage: one line, the dialogue says the event was not saved, nothing kept', async () => {
+        const cdp = await page.createCDPSession();
+        await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: 1000 });
+        const keys = 'EQ' + file('EQJUL92') + event('01', 117);
+        await openAt(page, url, '');
+        await typeKeys(page, keys);
+        await settled(page);
+        const status = await page.$eval('#status', (e) => e.textContent);
+        assert.match(status, /^EQJUL92\.DAT could not be kept in this browser: its storage for this page is full\.$/);
+        assert.equal(await storedText(page, 'EQJUL92.DAT'), null);
+        // The native dialogue under a file size limit: "Disk full: the event
+        // was not saved". Its month is made larger than its screen's PNG, so
+        // that the limit stops the event's write alone; the dialogue shows
+        // nothing of a file's size.
+        const home = copyDir(opt.data, path.join(scratch, 'full'));
+        const big = ['EQJUL92.DAT', 'EQJUN92.DAT', 'EQAPR92.DAT']
+          .map((f) => fs.readFileSync(path.join(opt.data, f), 'latin1')).join('');
+        fs.writeFileSync(path.join(home, 'EQJUL92.DAT'), big, 'latin1');
+        const png = path.join(scratch, 'full.png');
+        const r = spawnSync('bash', ['-c', 'ulimit -f 40; trap "" XFSZ; exec "$@"', 'full',
+          path.join(opt.bin, 'quavis'), '--headless', '--home', home, '--keys', keys, '--png', png]);
+        assert.equal(r.status, 0, String(r.stderr));
+        assert.match(String(r.stderr), /Disk full: the event was not saved/);
+        const diff = differences(await canvasPixels(page), readIndexedPng(png));
+        assert.equal(diff, null, diff);
+        // After a reload the month is the bundled one: the playback shows no new event.
+        await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin });
+        await openAt(page, url, 'LNEFJUL92\\r');
+        const replay = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, 'LNEFJUL92\\r', scratch));
+        assert.equal(replay, null, replay);
+      }],
+    ]);
+  });
+  await withPage(async (page, url) => {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    await run([
+      ['without IndexedDB the viewer opens and the page says files will not be kept', async () => {
+        await openAt(page, url, 'AC');
+        assert.match(await page.$eval('#status', (e) => e.textContent), /files you write will not be kept/);
+        const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, 'AC', scratch));
+        assert.equal(diff, null, diff);
+        // The dialogue still works for this visit.
+        await typeKeys(page, 'MEQ' + file('EQJAN96') + event('01', 117) + '99\\rY' + 'ACEFJAN96\\r');
+        const home = copyDir(opt.data, path.join(scratch, 'unkept'));
+        const want = nativeScreen(opt.bin, home, 'EQ' + file('EQJAN96') + event('01', 117) + '99\\rYACEFJAN96\\r', scratch);
+        assert.equal(differences(await canvasPixels(page), want), null);
+      }],
+    ]);
+  });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 // The number forms of the web build over a million values against the
 // native ones, line for line.
 async function numform() {
@@ -469,6 +564,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself, touch };
+const groups = { screens, pause, entry, numform, page: pageItself, touch, storage };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

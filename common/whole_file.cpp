@@ -1,0 +1,37 @@
+#include "common/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quavis {
+
+std::filesystem::path PartialOf(const std::filesystem::path& path) {
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  return partial;
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  const std::filesystem::path partial = PartialOf(path);
+  // Made as any other file, with the user's umask.
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int failed = fd < 0 ? errno : 0;
+  for (const char* p = bytes.data(); failed == 0 && p < bytes.data() + bytes.size();) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(bytes.data() + bytes.size() - p));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failed = n < 0 ? errno : ENOSPC;
+    if (n > 0) p += n;
+  }
+  if (fd >= 0 && ::close(fd) != 0 && failed == 0) failed = errno;
+  if (failed == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failed = errno;
+  if (failed == 0) return true;
+  if (fd >= 0) ::unlink(partial.c_str());
+  if (error) *error = "cannot write " + path.string() + ": " + std::strerror(failed);
+  return false;
+}
+
+}  // namespace quavis
