@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "common/failure.h"
 
 namespace quavis {
 
@@ -30,7 +31,7 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
   if (failed == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failed = errno;
   if (failed == 0) return true;
   if (fd >= 0) ::unlink(partial.c_str());
-  if (error) *error = "cannot write " + path.string() + ": " + std::strerror(failed);
+  if (error) *error = "cannot write " + path.string() + ": " + ErrnoText(failed);
   return false;
 }
 
