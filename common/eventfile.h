@@ -15,6 +15,8 @@
 
 namespace quavis {
 
+class FileLock;
+
 // One event as written: day and time are the texts as typed, the magnitude
 // may be unknown (written as "?" in the number's place).
 struct EventOut {
@@ -77,6 +79,7 @@ class EventWriter {
   bool FindReadableEnd(off_t from, std::string* error);
   // Another program may have written to the file since: go by where it ends now.
   bool FollowOtherWriters(std::string* error);
+  bool FollowReplacement(FileLock& lock, std::string* error);
   bool SetTailAside(std::string* error);
   bool WriteAt(off_t at, std::string_view bytes, std::string* error);
   // Writes what is pending under the lock; sync: and syncs it there.

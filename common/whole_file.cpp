@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "common/failure.h"
 
 namespace quavis {
 
@@ -51,7 +52,7 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
   if (failed == 0 && !TakeName(partial, path)) failed = errno;
   if (failed == 0) return true;
   if (fd >= 0) ::unlink(partial.c_str());
-  if (error) *error = "cannot write " + path.string() + ": " + std::strerror(failed);
+  if (error) *error = "cannot write " + path.string() + ": " + ErrnoText(failed);
   return false;
 }
 
