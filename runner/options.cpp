@@ -304,7 +304,7 @@ constexpr Flag kFlags[] = {
      RecordLoop,
      nullptr},
     {{"--import", "", "FILE",
-      "append every event of the catalog FILE to the month files of the installation "
+      "merge every event of the catalog FILE into the month files of the installation "
       "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
