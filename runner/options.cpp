@@ -325,8 +325,9 @@ constexpr Flag kFlags[] = {
      RecordLoop,
      nullptr},
     {{"--import", "", "FILE",
-      "append every event of the catalog FILE to the month files of the installation "
-      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+      "merge every event of the catalog FILE, or of what an http:// or https:// URL answers, "
+      "into the month files of the installation directory, EQ<MON><YY>.DAT, for every month "
+      "the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
      Import,
