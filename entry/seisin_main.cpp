@@ -22,7 +22,7 @@ the DAY prompt ends; Q as the file name quits at once.
 )";
 
 constexpr const char* kImportIntro = R"(
-Import appends every event of a catalog file to the monthly event file of
+Import merges every event of a catalog file into the monthly event file of
 its month, EQ<MON><YY>.DAT in the installation directory, for every month the
 catalog holds (the viewer plays a month beyond its table when its file is
 there); --home DIR as above.
@@ -37,7 +37,11 @@ The format is taken from the content, whatever the file's name:
   ComCat CSV      time,latitude,longitude,depth,mag,...,type,...
   FDSN text       '|' separated, header line starting with #
   CSV             columns time,latitude,longitude,...,magnitude
-Importing the same file twice appends its events twice. A file in none of
+Each month file holds its imported events in time order, each once (by the
+catalog's event ids, else by time, magnitude and epicentre), a newer version
+of an event in place of the older; records typed in the dialogue stay.
+Importing the same file again changes nothing. NAME.DAT.ids beside each
+month file keeps what identifies its imported events. A file in none of
 these formats ends with status 2.
 )";
 

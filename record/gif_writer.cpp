@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "common/failure.h"
 #include "common/palette.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -74,7 +74,7 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   // Made as any other file, with the user's umask.
   file->fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file->fd < 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+    if (error) *error = "cannot record " + path + ": " + ErrnoText(errno);
     file->partial.clear();
     return nullptr;
   }
@@ -124,7 +124,7 @@ GifWriter::~GifWriter() = default;
 bool GifWriter::Fail(const char* what) {
   if (!error_.empty()) return false;
   if (file_->write_errno) {
-    error_ = "cannot write " + file_->path + ": " + ErrorText(file_->write_errno);
+    error_ = "cannot write " + file_->path + ": " + ErrnoText(file_->write_errno);
   } else {
     error_ = "cannot write " + file_->path + ": " + what;
     if (file_->gif && file_->gif->Error)
@@ -302,13 +302,13 @@ bool GifWriter::Close(std::string* error) {
   }
   if (!closed && error_.empty()) {
     error_ = "cannot write " + file_->path + ": " +
-             (file_->write_errno ? ErrorText(file_->write_errno) : GifErrorString(code));
+             (file_->write_errno ? ErrnoText(file_->write_errno) : GifErrorString(code));
   }
   if (error_.empty()) {
     std::error_code ec;
     std::filesystem::rename(file_->partial, file_->path, ec);
     if (ec) {
-      error_ = "cannot write " + file_->path + ": " + ErrorText(ec.value());
+      error_ = "cannot write " + file_->path + ": " + ErrnoText(ec.value());
     } else {
       file_->partial.clear();
     }

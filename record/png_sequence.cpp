@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "common/failure.h"
 #include "common/whole_file.h"
 #include "image/screen_dump.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -32,7 +32,7 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals, const Changed
       if (ec) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
-        error_ = "cannot write " + repeat.string() + ": " + ErrorText(ec.value());
+        error_ = "cannot write " + repeat.string() + ": " + ErrnoText(ec.value());
         return false;
       }
     }

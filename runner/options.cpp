@@ -1,18 +1,17 @@
 #include "runner/options.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "common/decimal.h"
+#include "common/failure.h"
 #include "common/keyscript.h"
 #include "common/user_folder.h"
+#include "common/writable.h"
 #include "record/recording.h"
 
 #ifndef QUAVIS_VERSION
@@ -38,29 +37,9 @@ struct Reading {
 };
 
 bool Writable(const std::string& path, std::string* error) {
-  std::error_code ec;
-  const std::filesystem::path p(path);
-  if (std::filesystem::is_directory(p, ec)) {
-    *error = "cannot write " + path + ": it is a directory";
-    return false;
-  }
-  if (std::filesystem::exists(p, ec)) {
-    if (::access(path.c_str(), W_OK) != 0) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
-  if (!std::filesystem::is_directory(dir, ec)) {
-    *error = "cannot write " + path + ": no directory " + dir.string();
-    return false;
-  }
-  if (::access(dir.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  const auto failure = CheckWritable(path, WriteBy::kInPlace);
+  if (failure) *error = failure->text;
+  return !failure;
 }
 
 bool Help(Reading& r, const std::string&) {
@@ -103,7 +82,7 @@ bool KeysFile(Reading& r, const std::string& v) {
   }
   std::ifstream f(v, std::ios::binary);
   if (!f) {
-    r.message = "--keys-file " + v + ": " + std::strerror(errno);
+    r.message = "--keys-file " + v + ": " + ErrnoText(errno);
     return false;
   }
   std::stringstream ss;
@@ -325,8 +304,9 @@ constexpr Flag kFlags[] = {
      RecordLoop,
      nullptr},
     {{"--import", "", "FILE",
-      "append every event of the catalog FILE to the month files of the installation "
-      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+      "merge every event of the catalog FILE, or of what an http:// or https:// URL answers, "
+      "into the month files of the installation directory, EQ<MON><YY>.DAT, for every month "
+      "the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
      Import,
