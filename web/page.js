@@ -88,9 +88,10 @@ const quavisPage = (() => {
       return bytes;
     },
 
-    show(rgba, width, height) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+    // Rows first to first + rows - 1 of the screen, as RGBA bytes.
+    show(rgba, width, first, rows) {
+      image.data.set(rgba, first * width * 4);
+      context.putImageData(image, 0, 0, 0, first, width, rows);
       started = true;
     },
 
