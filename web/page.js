@@ -13,6 +13,7 @@ const quavisPage = (() => {
   let audio = null;
   let toneEnd = 0;
   let started = false;
+  const downloads = {};
 
   const page = {
     // What the program is doing, for tests and the curious: 'loading',
@@ -44,6 +45,47 @@ const quavisPage = (() => {
       page.state = 'failed';
       status.classList.add('error');
       status.textContent = (started ? 'The program stopped: ' : 'The page could not start: ') + text;
+    },
+
+    // The loading line: the program (the wasm) and the data (the map and
+    // the catalog), each as far as it has come.
+    loading(what, got, total) {
+      if (page.state !== 'loading') return;
+      downloads[what] = [got, total];
+      const kb = (n) => Math.round(n / 1024);
+      const part = (name, label) => {
+        const d = downloads[name];
+        if (!d) return `${label} waiting`;
+        return d[1] ? `${label} ${kb(d[0])} of ${kb(d[1])} KB` : `${label} ${kb(d[0])} KB`;
+      };
+      page.notice(`Loading: ${part('program', 'the program')}, ${part('data', 'the map and catalog')}\u2026`);
+    },
+
+    async fetchWithProgress(url, what) {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`${url}: ${response.status}`);
+      // A compressed download's length is not that of the bytes read.
+      const total = response.headers.get('content-encoding') ? 0
+        : Number(response.headers.get('content-length')) || 0;
+      if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+      const reader = response.body.getReader();
+      const parts = [];
+      let got = 0;
+      page.loading(what, 0, total);
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        page.loading(what, got, total);
+      }
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const p of parts) {
+        bytes.set(p, at);
+        at += p.length;
+      }
+      return bytes;
     },
 
     show(rgba, width, height) {
@@ -277,6 +319,16 @@ const quavisPage = (() => {
     canvas.focus();
   });
 
+  // Browsers give a page opened from disk neither its wasm nor storage.
+  if (location.protocol === 'file:') {
+    page.fail('it must be served, not opened from a file: run make serve and open ' +
+      'http://localhost:8080/ (or put the folder on any web server)');
+  }
+  // Offline and installable once loaded (where the browser allows workers:
+  // over http from localhost, or https).
+  if (location.protocol !== 'file:' && navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
   window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));
   return page;
@@ -297,7 +349,17 @@ var Module = {
     });
   }],
   setStatus(text) {
-    if (text && quavisPage.state === 'loading') quavisPage.notice(text);
+    const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (m) quavisPage.loading('data', Number(m[1]), Number(m[2]));
+  },
+  // The wasm fetched here rather than by the runtime, so that the loading
+  // line can show its download.
+  instantiateWasm(imports, receive) {
+    quavisPage.fetchWithProgress('quavis.wasm', 'program')
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((r) => receive(r.instance, r.module))
+      .catch((e) => quavisPage.fail(e && e.name === 'CompileError' ? String(e) : 'quavis.wasm could not be loaded'));
+    return {};
   },
   onRuntimeInitialized() {
     quavisPage.state = 'running';

@@ -1,10 +1,13 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page | touch | storage
+// GROUP: numform | screens | pause | entry | page | touch | storage | offline
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import {
   args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt,
   readIndexedPng, run, scratchDir, serve, typeKeys, virtualClock, waitIdle,
@@ -291,10 +294,8 @@ async function pageItself() {
   await run(['quavis.wasm', 'quavis.data'].map((missing) => [
     `a page without ${missing} shows an error`, async () => {
       const broken = path.join(scratch, `without-${missing}`);
-      fs.mkdirSync(broken);
-      for (const f of fs.readdirSync(opt.web)) {
-        if (f !== missing) fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
-      }
+      fs.cpSync(opt.web, broken, { recursive: true });
+      fs.rmSync(path.join(broken, missing));
       const { server, url } = await serve(broken);
       const browser = await launch();
       try {
@@ -546,6 +547,124 @@ async function storage() {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
+// Served well, opened from disk, loading, offline and installable.
+async function offline() {
+  const scratch = scratchDir('offline');
+  const menu = nativeScreen(opt.bin, opt.data, '', scratch);
+  const get = (url, headers = {}) => new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+  await run([
+    ['make serve sends gzip and validators, and answers a revalidation with 304', async () => {
+      const { server, url } = await serve(opt.web);
+      try {
+        for (const f of ['index.html', 'quavis.wasm', 'quavis.js']) {
+          const r = await get(url + f, { 'accept-encoding': 'gzip, br' });
+          assert.equal(r.status, 200);
+          assert.equal(r.headers['content-encoding'], 'gzip', f);
+          const body = zlib.gunzipSync(r.body);
+          assert.ok(body.equals(fs.readFileSync(path.join(opt.web, f))), f);
+          assert.ok(r.body.length < body.length, `${f} not smaller`);
+          assert.match(r.headers.etag, /^"[^"]+"$/);
+          assert.ok(r.headers['last-modified']);
+          assert.equal((await get(url + f, { 'if-none-match': r.headers.etag })).status, 304);
+          assert.equal((await get(url + f, { 'if-modified-since': r.headers['last-modified'] })).status, 304);
+          const plain = await get(url + f);
+          assert.equal(plain.headers['content-encoding'], undefined);
+          assert.ok(plain.body.equals(body));
+        }
+        // Nothing outside the folder: a climb out stays inside it.
+        assert.equal((await get(url + '..%2f..%2fREADME.md')).status, 404);
+      } finally {
+        server.close();
+      }
+    }],
+    ['a busy port is one line naming PORT=', async () => {
+      const { server, url } = await serve(opt.web);
+      try {
+        const port = new URL(url).port;
+        const serveJs = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'serve.mjs');
+        const r = spawnSync(process.execPath, [serveJs, opt.web, port], { encoding: 'utf8', timeout: 10000 });
+        assert.equal(r.status, 1);
+        assert.equal(r.stdout, '');
+        assert.match(r.stderr, new RegExp(`^Port ${port} is in use: .*PORT=\\d+\n$`));
+      } finally {
+        server.close();
+      }
+    }],
+  ]);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await run([
+      ['opened from disk the page says in one line that it must be served, and how', async () => {
+        await page.goto('file://' + path.join(opt.web, 'index.html'));
+        await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
+        const status = await page.$eval('#status', (e) => e.textContent);
+        assert.match(status, /^The page could not start: it must be served, not opened from a file: run make serve and open http:\/\/localhost:8080\/ [^\n]*$/);
+      }],
+    ]);
+    const { server, url } = await serve(opt.web);
+    try {
+      await run([
+        ['the loading line shows the download of the wasm and of the data', async () => {
+          await page.evaluateOnNewDocument(() => {
+            window.statusLines = [];
+            document.addEventListener('DOMContentLoaded', () => {
+              const s = document.getElementById('status');
+              new MutationObserver(() => window.statusLines.push(s.textContent))
+                .observe(s, { childList: true, characterData: true, subtree: true });
+            });
+          });
+          await openAt(page, url, '');
+          const lines = await page.evaluate(() => window.statusLines);
+          assert.ok(lines.some((l) => /^Loading: the program \d+( of \d+)? KB, /.test(l)), lines.join(' | '));
+          assert.ok(lines.some((l) => /the map and catalog \d+ of \d+ KB/.test(l)), lines.join(' | '));
+          const wasmKb = Math.round(fs.statSync(path.join(opt.web, 'quavis.wasm')).size / 1024);
+          assert.ok(lines.some((l) => l.includes(`the program ${wasmKb}`)), `${wasmKb} KB: ${lines.join(' | ')}`);
+        }],
+        ['installable: a manifest with icons made from the screen', async () => {
+          const manifest = await page.evaluate(async () => {
+            const href = document.querySelector('link[rel=manifest]').href;
+            return (await fetch(href)).json();
+          });
+          assert.equal(manifest.display, 'standalone');
+          for (const icon of manifest.icons) {
+            const png = fs.readFileSync(path.join(opt.web, icon.src));
+            const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+            assert.equal(`${w}x${h}`, icon.sizes);
+          }
+          assert.ok(manifest.icons.some((i) => i.sizes === '512x512'));
+        }],
+        ['once loaded the page opens without a network, from the service worker', async () => {
+          await page.evaluate(() => navigator.serviceWorker.ready);
+          await page.reload();
+          await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+          await page.setOfflineMode(true);
+          try {
+            await openAt(page, url, 'AC');
+            const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, 'AC', scratch));
+            assert.equal(diff, null, diff);
+            await openAt(page, url, '');
+            assert.equal(differences(await canvasPixels(page), menu), null);
+          } finally {
+            await page.setOfflineMode(false);
+          }
+        }],
+      ]);
+    } finally {
+      server.close();
+    }
+  } finally {
+    await browser.close();
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 // The number forms of the web build over a million values against the
 // native ones, line for line.
 async function numform() {
@@ -564,6 +683,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself, touch, storage };
+const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();
