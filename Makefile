@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WEB_BUILD ?= build-web
 PORT ?= 8080
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
-  libgif-dev ffmpeg clang libclang-rt-14-dev libexpat1-dev libsimdjson-dev
+  libgif-dev ffmpeg clang libclang-rt-14-dev libexpat1-dev libsimdjson-dev libcurl4-openssl-dev
 # The yardstick of the map benchmarks: GMT, its shorelines and the
 # Ghostscript it writes PNG files with.
 BENCH_PACKAGES = gmt gmt-gshhg-low ghostscript

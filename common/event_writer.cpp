@@ -115,37 +115,35 @@ std::string FileErrorText(int errno_value) {
     case ENFILE:
       return "Too many files";
     default:
-      return std::strerror(errno_value);
+      return ErrnoText(errno_value);
   }
 }
 
-std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
+std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, Failure* failure,
                                              Sync sync, std::function<void()> waiting) {
+  const auto fail = [&](int errno_value, std::string text) {
+    if (failure) *failure = {Failure::Kind::kFile, errno_value, std::move(text)};
+    return std::nullopt;
+  };
   // A size limit must fail the write (EFBIG), not end the process halfway
   // through a record. The programs set this at start; this is for callers
   // that do not start through RunMain.
   [[maybe_unused]] static const bool size_limit_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  if (path.empty() || path.filename().empty()) {
-    if (error) *error = "Bad file name";
-    return std::nullopt;
-  }
+  if (path.empty() || path.filename().empty()) return fail(EINVAL, "Bad file name");
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    if (error) *error = FileErrorText(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return fail(errno, FileErrorText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (error) *error = "Path/File access error";
-    return std::nullopt;
+    return fail(0, "Path/File access error");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   EventWriter writer(fd, path, sync, std::move(waiting));
   {
     const FileLock between_writes = FileLock::Shared(fd, writer.waiting_);
     writer.size_ = ::fstat(fd, &st) == 0 ? st.st_size : 0;
-    if (!writer.FindReadableEnd(0, error)) return std::nullopt;
+    std::string error;
+    if (!writer.FindReadableEnd(0, &error)) return fail(0, error);
   }
   return writer;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@
 #include "import/csv_catalog.h"
 #include "import/event_spool.h"
 #include "import/geojson_catalog.h"
+#include "import/http_fetch.h"
 #include "import/month_commit.h"
 #include "import/month_files.h"
 #include "import/month_merge.h"
@@ -443,13 +445,71 @@ void PrintImportReport(const ImportReport& report, std::optional<float> min_magn
   PrintSkips(report, min_magnitude, out);
 }
 
+namespace {
+
+// A file of its own in the system's temporary directory, removed again.
+class TemporaryFile {
+ public:
+  TemporaryFile() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "seisin-XXXXXX").string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = pattern;
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  if (what.empty()) return;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+}  // namespace
+
+ImportResult ImportUrl(const std::filesystem::path& home, const std::string& url,
+                       std::optional<float> min_magnitude,
+                       const std::function<void(const std::filesystem::path&)>& waiting) {
+  ImportResult result;
+  TemporaryFile body;
+  if (body.path().empty()) {
+    result.failure = ImportResult::Failure::kFetchFailed;
+    result.error = FileErrorText(errno) + ": a temporary file for " + url;
+    return result;
+  }
+  const FetchResult fetched = Fetch(url, body.path(), FetchLimits::FromEnvironment());
+  if (fetched.outcome != FetchResult::Outcome::kBody) {
+    result.failure = ImportResult::Failure::kFetchFailed;
+    result.error = fetched.error;
+    return result;
+  }
+  result = ImportCatalog(home, body.path(), min_magnitude, waiting);
+  ReplaceAll(result.error, body.path().string(), url);
+  return result;
+}
+
 int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& err) {
   out << "Importing " << request.file << " into " << request.home.string() << '\n';
+  const auto waiting = [&err](const std::filesystem::path& file) {
+    err << "seisin: waiting for " << file.string() << ": another program is writing to it"
+        << std::endl;
+  };
   const ImportResult result =
-      ImportCatalog(request.home, request.file, request.min_magnitude, [&err](const auto& file) {
-        err << "seisin: waiting for " << file.string() << ": another program is writing to it"
-            << std::endl;
-      });
+      IsHttpUrl(request.file)
+          ? ImportUrl(request.home, request.file, request.min_magnitude, waiting)
+          : ImportCatalog(request.home, request.file, request.min_magnitude, waiting);
   switch (result.failure) {
     case ImportResult::Failure::kNone:
       PrintImportReport(result.report, request.min_magnitude, out);
@@ -458,6 +518,8 @@ int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& er
     case ImportResult::Failure::kNotAFile:
       err << "seisin: " << result.error << '\n';
       return 2;
+    case ImportResult::Failure::kFetchFailed:
+      break;
     case ImportResult::Failure::kBroken:
       // The events before the break are written and synced: say what they are.
       if (result.report.imported > 0) PrintImportReport(result.report, request.min_magnitude, out);

@@ -54,6 +54,7 @@ struct ImportResult {
     kBroken,       // the catalog could not be read to its end; the events before are written
     kWriteFailed,  // an event file could not be written: the import stopped there, and the
                    // report counts what is on disk
+    kFetchFailed,  // the URL gave no catalog (an HTTP error, no connection); nothing was written
   };
   ImportReport report;
   Failure failure = Failure::kNone;
@@ -73,6 +74,12 @@ struct ImportResult {
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude,
                            const std::function<void(const std::filesystem::path&)>& waiting = {});
+
+// The same for the catalog an http:// or https:// URL answers with (see
+// Fetch); the messages name the URL.
+ImportResult ImportUrl(const std::filesystem::path& home, const std::string& url,
+                       std::optional<float> min_magnitude,
+                       const std::function<void(const std::filesystem::path&)>& waiting = {});
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);

@@ -51,7 +51,9 @@ int OpenFileBudget() {
   return std::max(1, free - room);
 }
 
-bool TooManyFiles(const std::string& reason) { return reason == FileErrorText(EMFILE); }
+bool TooManyFiles(const Failure& failure) {
+  return failure.errno_value == EMFILE || failure.errno_value == ENFILE;
+}
 
 }  // namespace
 
@@ -116,7 +118,7 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
   if (max_open_ == 0) max_open_ = OpenFileBudget();
   if (open_ >= max_open_ && !CloseOldest(error)) return false;
   for (;;) {
-    std::string reason;
+    Failure failure;
     std::function<void()> waiting;
     if (waiting_) {
       // Close waits on several threads at once.
@@ -125,12 +127,12 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
         waiting_(slot.path);
       };
     }
-    slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose, waiting);
+    slot.writer = EventWriter::Open(slot.path, &failure, EventWriter::Sync::kOnClose, waiting);
     if (slot.writer) break;
     // Others took descriptors since the budget was made: hold fewer files
     // from now on, and leave a few free.
-    if (!TooManyFiles(reason) || open_ == 0) {
-      *error = reason + ": " + slot.path.string();
+    if (!TooManyFiles(failure) || open_ == 0) {
+      *error = failure.text + ": " + slot.path.string();
       return false;
     }
     max_open_ = std::max(1, open_ - kSpare);

@@ -304,8 +304,9 @@ constexpr Flag kFlags[] = {
      RecordLoop,
      nullptr},
     {{"--import", "", "FILE",
-      "merge every event of the catalog FILE into the month files of the installation "
-      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+      "merge every event of the catalog FILE, or of what an http:// or https:// URL answers, "
+      "into the month files of the installation directory, EQ<MON><YY>.DAT, for every month "
+      "the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
      Import,

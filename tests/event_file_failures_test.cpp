@@ -51,8 +51,9 @@ TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
   WriteBytes(disk / "EQ.DAT", old);
   disk.Fill();
   std::string error;
-  auto writer = EventWriter::Open(disk / "EQ.DAT", &error);
-  ASSERT_TRUE(writer) << error;
+  Failure failure;
+  auto writer = EventWriter::Open(disk / "EQ.DAT", &failure);
+  ASSERT_TRUE(writer) << failure.text;
   EXPECT_FALSE(writer->Write(kFirst, &error));
   EXPECT_EQ(error, "Disk full");
   EXPECT_EQ(ReadBytes(disk / "EQ.DAT"), old) << "a failed write leaves the file as it was";
@@ -70,7 +71,8 @@ TEST(EventFileFailures, SizeLimitFailsTheWriteLikeAFullDiskAndKeepsTheMendOwed) 
   const int status = RunInChild([&] {
     LimitFileSize(4020);  // the mend and the first record do not fit
     std::string error;
-    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+    Failure failure;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
     if (!writer || writer->Write(kFirst, &error) || error != "Disk full") return 2;
     LimitFileSize(RLIM_INFINITY);
     return writer->Write(kSecond, &error) && writer->Close(&error) ? 0 : 3;
@@ -240,8 +242,9 @@ TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept
     ScratchDir dir;
     WriteBytes(dir / "EQ.DAT", c.old);
     std::string error;
-    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
-    ASSERT_TRUE(writer) << error;
+    Failure failure;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
+    ASSERT_TRUE(writer) << failure.text;
     EXPECT_EQ(writer->ends_unreadable(), !c.side_file.empty());
     ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
     ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
@@ -300,8 +303,9 @@ TEST(EventFileFailures, RepeatedFailedImportsKeepTheTailOnceAndLeaveNoEmptyFile)
 TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
-  ASSERT_TRUE(writer) << error;
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
+  ASSERT_TRUE(writer) << failure.text;
   ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
   // Another program appends a record without its line end.
   const std::string other = "01,1300, 3.5 -118.38  34.183 ";
@@ -315,7 +319,8 @@ TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
 TEST(EventFileFailures, WriterRefusesTextThatWouldChangeHowLaterItemsRead) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
   ASSERT_TRUE(writer);
   for (const char* day : {"\"05", "0\"5", "1,2", "a\r\nb", "\x1a"}) {
     EXPECT_FALSE(writer->Write({day, "1300", 3.5f, -118, 34}, &error)) << day;
@@ -340,9 +345,9 @@ TEST(EventFileFailures, ReadersTakeOnlyRegularFilesAndNeverWait) {
         5);
     EXPECT_EQ(status, 0) << name << (status == kTimedOut ? ": hung" : ": opened");
   }
-  std::string error;
-  EXPECT_FALSE(EventWriter::Open(dir / "FIFO.DAT", &error));
-  EXPECT_EQ(error, "Path/File access error");
+  Failure failure;
+  EXPECT_FALSE(EventWriter::Open(dir / "FIFO.DAT", &failure));
+  EXPECT_EQ(failure.text, "Path/File access error");
 }
 
 TEST(EventFileFailures, ANumberItemReadsTheSameWhereverTheBufferEnds) {
