@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/raster.h"
 
@@ -19,8 +20,9 @@ constexpr int kPoint = 0x10000;
 EM_ASYNC_JS(int, PageWaitKey, (double timeout_ms),
             { return await quavisPage.waitKey(timeout_ms); });
 
-EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height),
-      { quavisPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// Rows first to first + rows - 1 of the canvas, from rgba on.
+EM_JS(void, PageShow, (const uint8_t* rgba, int width, int first, int rows),
+      { quavisPage.show(HEAPU8.subarray(rgba, rgba + width * rows * 4), width, first, rows); });
 
 EM_JS(void, PageTone, (), { quavisPage.tone(); });
 
@@ -38,14 +40,43 @@ WebBackend::WebBackend(std::vector<KeyEvent> script, std::function<void()> befor
       before_wait_(std::move(before_wait)),
       rgba_(static_cast<size_t>(Frame::kWidth) * Frame::kHeight) {}
 
+namespace {
+
+// Whether two rows of colour numbers are the same, eight pixels at a time
+// (the page's memcmp goes a byte at a time).
+bool SameRow(const uint8_t* a, const uint8_t* b) {
+  for (int x = 0; x < Frame::kWidth; x += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void WebBackend::Present(const Frame& frame) {
-  // Pauses show the screen again and again; the canvas keeps what it has.
-  if (std::equal(frame.pixels.begin(), frame.pixels.end(), shown_.begin(), shown_.end())) return;
-  shown_.assign(frame.pixels.begin(), frame.pixels.end());
+  // Pauses show the screen again and again, and an event changes a few
+  // rows: the canvas gets each run of changed rows.
+  constexpr int w = Frame::kWidth, h = Frame::kHeight;
+  const uint8_t* px = frame.pixels.data();
+  const bool all = shown_.size() != frame.pixels.size();
+  if (all) shown_.resize(frame.pixels.size());
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = CanvasColour(kPalette[static_cast<size_t>(i)]);
-  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[frame.pixels[i] & 15];
-  PageShow(reinterpret_cast<const uint8_t*>(rgba_.data()), Frame::kWidth, Frame::kHeight);
+  for (int y = 0; y < h;) {
+    if (!all && SameRow(px + y * w, shown_.data() + y * w)) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    while (y < h && (all || !SameRow(px + y * w, shown_.data() + y * w))) ++y;
+    const size_t from = static_cast<size_t>(first) * w, to = static_cast<size_t>(y) * w;
+    std::memcpy(shown_.data() + from, px + from, to - from);
+    for (size_t i = from; i < to; ++i) rgba_[i] = colours[px[i] & 15];
+    PageShow(reinterpret_cast<const uint8_t*>(rgba_.data() + from), w, first, y - first);
+  }
 }
 
 // The page never runs out of input: a person can always type.

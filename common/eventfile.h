@@ -181,6 +181,10 @@ class EventReader {
   void EndItem();
   bool ReadNumberItem(float& value, bool* unknown, Decimal* decimal);
   bool ReadTextItem(std::array<char, kMaxText + 1>& store, std::string_view& text);
+  // The short way for an ordinary record, one line wholly in the buffer:
+  // reads it as the items would and returns true, or reads nothing. Its
+  // texts point into the buffer.
+  bool ReadWholeLine(EventRecord& record);
 
   int fd_ = -1;
   bool owned_ = true;

@@ -88,9 +88,10 @@ const quavisPage = (() => {
       return bytes;
     },
 
-    show(rgba, width, height) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+    // Rows first to first + rows - 1 of the screen, as RGBA bytes.
+    show(rgba, width, first, rows) {
+      image.data.set(rgba, first * width * 4);
+      context.putImageData(image, 0, 0, 0, first, width, rows);
       started = true;
     },
 
@@ -148,6 +149,7 @@ const quavisPage = (() => {
       page.syncing++;
       try {
         await quavisStore.keep(name, FS.readFile(path), bundled);
+        if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
         return 0;
       } catch (e) {
         const full = e && e.name === 'QuotaExceededError';
