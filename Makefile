@@ -11,7 +11,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WEB_BUILD ?= build-web
 PORT ?= 8080
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth \
-  libgif-dev ffmpeg clang libclang-rt-14-dev libexpat1-dev libsimdjson-dev
+  libgif-dev ffmpeg clang libclang-rt-14-dev libexpat1-dev libsimdjson-dev libcurl4-openssl-dev
+# The yardstick of the map benchmarks: GMT, its shorelines and the
+# Ghostscript it writes PNG files with.
+BENCH_PACKAGES = gmt gmt-gshhg-low ghostscript
 # The page: Debian's emscripten (node-acorn for its optimiser); its tests
 # drive the system's chromium from node.
 WEB_PACKAGES = cmake make emscripten nodejs node-acorn
@@ -26,8 +29,8 @@ PACKAGE_PACKAGES = dpkg-dev file lintian desktop-file-utils man-db bash-completi
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps npm-deps web-deps web-test-deps package-deps build run install package test test-sanitize \
-  bench bench-web verify web serve clean
+.PHONY: all deps bench-deps npm-deps web-deps web-test-deps package-deps build run install package test \
+  test-sanitize bench bench-web verify web serve clean
 
 all: build
 
@@ -51,6 +54,9 @@ package-deps:
 
 web-deps:
 	$(call install_missing,$(WEB_PACKAGES))
+
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 npm-deps:
 	$(call install_missing,npm)
@@ -122,7 +128,7 @@ verify: build
 	./$(BUILD)/verify_numform $(JOBS)
 	./$(BUILD)/verify_decimal $(JOBS)
 
-bench: build
+bench: build bench-deps
 	for b in $(BUILD)/bench_*; do $$b; done
 
 # The page in headless chromium: load to the menu, ALL played nonstop.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/failure.h"
 #include "common/frame.h"
 
 namespace quavis {
@@ -71,7 +72,7 @@ class TerminalBackend : public Backend {
 
   bool Enter(std::string* error) {
     if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) {
-      *error = std::string("not a terminal: ") + std::strerror(errno);
+      *error = std::string("not a terminal: ") + ErrnoText(errno);
       return false;
     }
     struct termios raw = g_saved;
@@ -81,7 +82,7 @@ class TerminalBackend : public Backend {
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps keys typed ahead.
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-      *error = std::string("cannot set the terminal: ") + std::strerror(errno);
+      *error = std::string("cannot set the terminal: ") + ErrnoText(errno);
       return false;
     }
     g_active = 1;

@@ -30,7 +30,8 @@ const fs::path& SyntheticFile() {
     if (!::mkdtemp(dir.data())) std::abort();
     const fs::path file = fs::path(dir) / "EQBENCH.DAT";
     std::string error;
-    auto writer = quavis::EventWriter::Open(file, &error, quavis::EventWriter::Sync::kOnClose);
+    quavis::Failure failure;
+    auto writer = quavis::EventWriter::Open(file, &failure, quavis::EventWriter::Sync::kOnClose);
     if (!writer) std::abort();
     std::mt19937 rng(1994);
     std::uniform_int_distribution<int> day(1, 31), hhmm(0, 2359), mag(0, 730), lon(113000, 125000),

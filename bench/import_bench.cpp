@@ -1,5 +1,6 @@
-// Catalog import into the monthly files of a scratch home, per format:
-// events taken per second, every file synced as the import does it.
+// Catalog import into the monthly files of a scratch home, per format, and
+// again into a home that holds it: events taken per second, every file
+// synced as the import does it.
 //
 //   bench_import_bench --catalog=FILE   (or QUAVIS_CATALOG=FILE)
 //
@@ -84,12 +85,13 @@ const fs::path& Converted(const char* format) {
   } else {
     out << "{\"type\":\"FeatureCollection\",\"features\":[";
     bool first = true;
+    long n = 0;
     for (const auto& r : rows) {
       out << (first ? "" : ",") << "{\"type\":\"Feature\",\"properties\":{\"mag\":" << r[4]
           << ",\"time\":" << UnixMilliseconds(r[0])
           << ",\"type\":\"earthquake\",\"status\":\"reviewed\"},\"geometry\":{\"type\":\"Point\","
              "\"coordinates\":["
-          << r[2] << ',' << r[1] << ',' << r[3] << "]},\"id\":\"b\"}\n";
+          << r[2] << ',' << r[1] << ',' << r[3] << "]},\"id\":\"b" << ++n << "\"}\n";
       first = false;
     }
     out << "]}\n";
@@ -116,6 +118,26 @@ void BM_ImportCsv(benchmark::State& state) {
   Import(state, g_catalog);
 }
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+
+// Into a home that holds the catalog already: every event is there, no
+// file changes.
+void BM_ReimportCsv(benchmark::State& state) {
+  if (g_catalog.empty()) return state.SkipWithError("no catalog: pass --catalog=FILE");
+  ScratchDir home("quavis-import-bench-");
+  if (ImportCatalog(home.path(), g_catalog, std::nullopt).failure != ImportResult::Failure::kNone) {
+    return state.SkipWithError("the first import failed");
+  }
+  long events = 0;
+  for (auto _ : state) {
+    const ImportResult result = ImportCatalog(home.path(), g_catalog, std::nullopt);
+    if (result.failure != ImportResult::Failure::kNone || result.report.imported != 0) {
+      return state.SkipWithError("the second import changed something");
+    }
+    events += result.report.already_there;
+  }
+  state.SetItemsProcessed(events);
+}
+BENCHMARK(BM_ReimportCsv)->Unit(benchmark::kMillisecond);
 
 void BM_ImportQuakeMl(benchmark::State& state) {
   if (g_catalog.empty()) return state.SkipWithError("no catalog: pass --catalog=FILE");

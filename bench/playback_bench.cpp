@@ -74,7 +74,9 @@ const ScratchDir* OneMonthHome() {
   if (!std::exchange(made, true) && !g_catalog.empty()) {
     const ScratchDir* h = &home.emplace("quavis-playback-");
     std::string error;
-    auto writer = EventWriter::Open(h->path() / "EQJAN94.DAT", &error, EventWriter::Sync::kOnClose);
+    Failure failure;
+    auto writer =
+        EventWriter::Open(h->path() / "EQJAN94.DAT", &failure, EventWriter::Sync::kOnClose);
     std::ifstream in(g_catalog);
     if (!writer || !in) std::exit(1);
     std::string line;

@@ -2,6 +2,10 @@
 // an empty program built with the same flags (these machines are noisy: the
 // ratio of each pair is what to read). Counters: median_ms and median_x
 // (the median of the pairs' ratios), peak_MiB (the largest resident size).
+// The maps of events are also paired with GMT drawing the same events
+// (bench/gmt_map.h) where it is installed (`make bench-deps`): gmt_ms and
+// gmt_x, the median of those ratios. The imported catalog plays also
+// sixteen times over (each month's records repeated) and on two cores.
 //
 //   bench_whole_process_bench [--catalog=FILE] [--programs=DIR]
 //
@@ -13,6 +17,7 @@
 // too, against the same run headless.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include "bench/catalog_main.h"
+#include "bench/gmt_map.h"
 #include "bench/scratch_dir.h"
 
 extern char** environ;
@@ -52,7 +58,8 @@ struct Finished {
   int status = -1;
 };
 
-Finished RunOnce(const std::vector<std::string>& args) {
+// With cpus, the program runs on those processors only (as under taskset).
+Finished RunOnce(const std::vector<std::string>& args, const std::vector<int>& cpus = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -62,9 +69,20 @@ Finished RunOnce(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   Finished f;
+  // The child inherits this thread's affinity: set it around the spawn.
+  cpu_set_t before;
+  const bool pin = !cpus.empty() && sched_getaffinity(0, sizeof before, &before) == 0;
+  if (pin) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cpus) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  }
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (pin) sched_setaffinity(0, sizeof before, &before);
+  if (spawned == 0) {
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -82,13 +100,16 @@ double Median(std::vector<double> v) {
   return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
-// Runs a and b in turn, one pair an iteration; the time is a's.
+// Runs a and b in turn, one pair an iteration, and GMT after them when
+// given; the time is a's, a on cpus when given.
 void Paired(benchmark::State& state, const std::vector<std::string>& a,
-            const std::vector<std::string>& b) {
-  std::vector<double> times, ratios;
+            const std::vector<std::string>& b,
+            const std::optional<std::vector<std::string>>& gmt = std::nullopt,
+            const std::vector<int>& cpus = {}) {
+  std::vector<double> times, ratios, gmt_times, gmt_ratios;
   long peak = 0;
   for (auto _ : state) {
-    const Finished x = RunOnce(a);
+    const Finished x = RunOnce(a, cpus);
     const Finished y = RunOnce(b);
     if (x.status != 0 || y.status != 0) {
       state.SkipWithError(("exit status " + std::to_string(x.status) + " of " + a[0]).c_str());
@@ -98,10 +119,23 @@ void Paired(benchmark::State& state, const std::vector<std::string>& a,
     times.push_back(x.seconds);
     ratios.push_back(x.seconds / y.seconds);
     peak = std::max(peak, x.peak_kib);
+    if (gmt) {
+      const Finished g = RunOnce(*gmt);
+      if (g.status != 0) {
+        state.SkipWithError("GMT failed (is ghostscript there? make bench-deps)");
+        return;
+      }
+      gmt_times.push_back(g.seconds);
+      gmt_ratios.push_back(x.seconds / g.seconds);
+    }
   }
   state.counters["median_ms"] = Median(times) * 1e3;
   state.counters["median_x"] = Median(ratios);
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  if (gmt) {
+    state.counters["gmt_ms"] = Median(gmt_times) * 1e3;
+    state.counters["gmt_x"] = Median(gmt_ratios);
+  }
 }
 
 std::vector<std::string> Empty() { return {(kBin / "empty_program").string()}; }
@@ -118,6 +152,21 @@ std::vector<std::string> Viewer(const fs::path& home, const std::string& keys, b
 ScratchDir& Scratch() {
   static ScratchDir dir("quavis-process-");
   return dir;
+}
+
+std::vector<fs::path> MonthFiles(const fs::path& home) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(home)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("EQ") && name.ends_with(".DAT")) files.push_back(entry.path());
+  }
+  return files;
+}
+
+// GMT's map of the events of months, once for each name.
+std::optional<std::vector<std::string>> Gmt(const std::string& name,
+                                            const std::vector<fs::path>& months) {
+  return GmtMapCommand(Scratch().path() / ("gmt-" + name), months);
 }
 
 // The catalog imported by seisin into a home of its own; with below_five,
@@ -160,7 +209,8 @@ BENCHMARK(BM_StartToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 void BM_OneMonthToPng(benchmark::State& state) {
   const std::string png = (Scratch().path() / "month.png").string();
-  Paired(state, Viewer(kBundled, "ACEFJAN94\\r", true, {"--png", png}), Empty());
+  Paired(state, Viewer(kBundled, "ACEFJAN94\\r", true, {"--png", png}), Empty(),
+         Gmt("month", {kBundled / "EQJAN94.DAT"}));
 }
 BENCHMARK(BM_OneMonthToPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -175,9 +225,48 @@ void BM_AllImportedCatalog(benchmark::State& state) {
     state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
     return;
   }
-  Paired(state, Viewer(*home, "ACEFALL\\r", true), Empty());
+  Paired(state, Viewer(*home, "ACEFALL\\r", true), Empty(), Gmt("all", MonthFiles(*home)));
 }
 BENCHMARK(BM_AllImportedCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same on two processors (a smaller machine), against GMT on all.
+void BM_AllImportedCatalogTwoCores(benchmark::State& state) {
+  const auto home = ImportedHome(false);
+  if (!home) {
+    state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
+    return;
+  }
+  Paired(state, Viewer(*home, "ACEFALL\\r", true), Empty(), Gmt("all", MonthFiles(*home)), {0, 1});
+}
+BENCHMARK(BM_AllImportedCatalogTwoCores)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// Sixteen times the catalog: each month file holds its records sixteen
+// times over; against GMT drawing the catalog once.
+void BM_AllImportedCatalogSixteenTimes(benchmark::State& state) {
+  const auto home = ImportedHome(false);
+  if (!home) {
+    state.SkipWithError("no catalog: pass --catalog=FILE or set QUAVIS_CATALOG");
+    return;
+  }
+  const fs::path big = Scratch().path() / "sixteen";
+  if (!fs::exists(big)) {
+    fs::create_directories(big);
+    for (const fs::path& month : MonthFiles(*home)) {
+      std::ifstream in(month, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      std::ofstream out(big / month.filename(), std::ios::binary);
+      for (int i = 0; i < 16; ++i) out << bytes;
+    }
+  }
+  Paired(state, Viewer(big, "ACEFALL\\r", true), Empty(), Gmt("all", MonthFiles(*home)));
+}
+BENCHMARK(BM_AllImportedCatalogSixteenTimes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // EQ starts seisin, which quits on the file name Q and starts the viewer.
 void BM_HandOverAndBack(benchmark::State& state) {

@@ -18,6 +18,8 @@ struct Decimal {
   uint8_t fraction = 0;  // how many of them follow the point
   bool negative = false;
   bool valid = false;  // the text had this shape
+
+  bool operator==(const Decimal&) const = default;
 };
 
 // The text [b, e) as a Decimal; valid is false for any other shape.

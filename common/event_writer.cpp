@@ -115,37 +115,35 @@ std::string FileErrorText(int errno_value) {
     case ENFILE:
       return "Too many files";
     default:
-      return std::strerror(errno_value);
+      return ErrnoText(errno_value);
   }
 }
 
-std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, std::string* error,
+std::optional<EventWriter> EventWriter::Open(const std::filesystem::path& path, Failure* failure,
                                              Sync sync, std::function<void()> waiting) {
+  const auto fail = [&](int errno_value, std::string text) {
+    if (failure) *failure = {Failure::Kind::kFile, errno_value, std::move(text)};
+    return std::nullopt;
+  };
   // A size limit must fail the write (EFBIG), not end the process halfway
   // through a record. The programs set this at start; this is for callers
   // that do not start through RunMain.
   [[maybe_unused]] static const bool size_limit_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  if (path.empty() || path.filename().empty()) {
-    if (error) *error = "Bad file name";
-    return std::nullopt;
-  }
+  if (path.empty() || path.filename().empty()) return fail(EINVAL, "Bad file name");
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    if (error) *error = FileErrorText(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return fail(errno, FileErrorText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (error) *error = "Path/File access error";
-    return std::nullopt;
+    return fail(0, "Path/File access error");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   EventWriter writer(fd, path, sync, std::move(waiting));
   {
     const FileLock between_writes = FileLock::Shared(fd, writer.waiting_);
     writer.size_ = ::fstat(fd, &st) == 0 ? st.st_size : 0;
-    if (!writer.FindReadableEnd(0, error)) return std::nullopt;
+    std::string error;
+    if (!writer.FindReadableEnd(0, &error)) return fail(0, error);
   }
   return writer;
 }
@@ -318,14 +316,50 @@ bool EventWriter::FollowOtherWriters(std::string* error) {
   return FindReadableEnd(from, error);
 }
 
+// An import replaces a month file whole, renaming a new file over it: the
+// records go on in the file the name holds now, never into the old one.
+bool EventWriter::FollowReplacement(FileLock& lock, std::string* error) {
+  for (;;) {
+    struct stat mine {
+    }, named{};
+    if (::fstat(fd_, &mine) != 0) {
+      if (error) *error = FileErrorText(errno);
+      return false;
+    }
+    if (::stat(path_.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
+        named.st_dev == mine.st_dev) {
+      return true;
+    }
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+      if (error) *error = FileErrorText(errno);
+      return false;
+    }
+    if (::fstat(fd, &named) != 0 || !S_ISREG(named.st_mode)) {
+      ::close(fd);
+      if (error) *error = "Path/File access error";
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lock.Release();
+    ::close(fd_);
+    fd_ = fd;
+    lock = FileLock::Exclusive(fd_, waiting_);
+    // Read the new file from its start.
+    size_ = end_ = 0;
+    mend_.clear();
+    unreadable_tail_ = false;
+  }
+}
+
 bool EventWriter::Flush(bool sync, std::string* error) {
   if (pending_.empty()) {
     if (!sync || ::fsync(fd_) == 0) return true;
     if (error) *error = FileErrorText(errno);
     return false;
   }
-  const FileLock lock = FileLock::Exclusive(fd_, waiting_);
-  bool ok = FollowOtherWriters(error);
+  FileLock lock = FileLock::Exclusive(fd_, waiting_);
+  bool ok = FollowReplacement(lock, error) && FollowOtherWriters(error);
   ok = ok && (!unreadable_tail_ || tail_kept_ || SetTailAside(error));
   const off_t old_end = end_, old_size = size_;
   // The mend goes out with the records, so it is on disk exactly when they are.

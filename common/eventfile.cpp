@@ -212,8 +212,58 @@ bool EventReader::ReadNumber(float& value) { return ReadNumberItem(value, nullpt
 
 bool EventReader::ReadText(std::string_view& text) { return ReadTextItem(text_, text); }
 
+bool EventReader::ReadWholeLine(EventRecord& record) {
+  const char* const line_end =
+      static_cast<const char*>(std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_)));
+  if (!line_end) return false;
+  const char* p = pos_;
+  auto skip_spaces = [&] {
+    while (*p == ' ') ++p;
+  };
+  // A text item as ReadTextItem reads one that ends at a comma.
+  auto text = [&](std::string_view& out) {
+    skip_spaces();
+    if (*p == '"') return false;
+    const char* b = p;
+    while (*p != ',' && *p != '\r' && *p != '\n') ++p;
+    if (*p != ',') return false;
+    const char* e = p++;
+    while (e > b && e[-1] == ' ') --e;
+    if (static_cast<size_t>(e - b) > kMaxText) return false;
+    out = std::string_view(b, static_cast<size_t>(e - b));
+    return true;
+  };
+  // A number item as ReadNumberItem reads one; the last ends the line.
+  auto number = [&](float& value, bool* unknown, Decimal* decimal, bool last) {
+    skip_spaces();
+    const char* b = p;
+    while (!IsNumberEnd(*p)) ++p;
+    if (p == b) return false;
+    const size_t n = static_cast<size_t>(p - b);
+    value = ParseNumber(b, b + std::min(n, kMaxText), decimal);
+    if (unknown) *unknown = n == 1 && *b == '?';
+    skip_spaces();
+    if (!last) {
+      if (*p == ',') ++p;
+      return *p != '\r' && *p != '\n';
+    }
+    if (*p == '\r') ++p;
+    return p == line_end;
+  };
+  if (!text(record.day) || !text(record.time) ||
+      !number(record.magnitude, &record.magnitude_unknown, &record.magnitude_digits, false) ||
+      !number(record.longitude, nullptr, &record.longitude_digits, false) ||
+      !number(record.latitude, nullptr, &record.latitude_digits, true)) {
+    return false;
+  }
+  pos_ = line_end + 1;
+  return true;
+}
+
 ReadResult EventReader::Next(EventRecord& record) {
   if (AtEnd()) return ReadResult::kEnd;
+  record = EventRecord{};
+  if (ReadWholeLine(record)) return ReadResult::kRecord;
   record = EventRecord{};
   if (!ReadTextItem(day_, record.day) || !ReadTextItem(time_, record.time) ||
       !ReadNumberItem(record.magnitude, &record.magnitude_unknown, &record.magnitude_digits) ||

@@ -12,8 +12,11 @@
 #include <string_view>
 
 #include "common/decimal.h"
+#include "common/failure.h"
 
 namespace quavis {
+
+class FileLock;
 
 // One event as written: day and time are the texts as typed, the magnitude
 // may be unknown (written as "?" in the number's place).
@@ -44,11 +47,12 @@ class EventWriter {
     kOnClose,     // records are buffered and written in large blocks, synced at Close
   };
 
-  // Opens (creating) the file for appending. On failure, error holds the
-  // reason in the system's words ("Path not found", ...). waiting is called
+  // Opens (creating) the file for appending. On failure, its text is the
+  // reason in the system's words ("Path not found", ...), with the errno
+  // value where a system call gave one. waiting is called
   // once whenever the open or a write has waited FileLock::kNoticeAfter for
   // another writer of the file; the wait goes on after it.
-  static std::optional<EventWriter> Open(const std::filesystem::path& path, std::string* error,
+  static std::optional<EventWriter> Open(const std::filesystem::path& path, Failure* failure,
                                          Sync sync = Sync::kEachRecord,
                                          std::function<void()> waiting = {});
 
@@ -77,6 +81,7 @@ class EventWriter {
   bool FindReadableEnd(off_t from, std::string* error);
   // Another program may have written to the file since: go by where it ends now.
   bool FollowOtherWriters(std::string* error);
+  bool FollowReplacement(FileLock& lock, std::string* error);
   bool SetTailAside(std::string* error);
   bool WriteAt(off_t at, std::string_view bytes, std::string* error);
   // Writes what is pending under the lock; sync: and syncs it there.
@@ -176,6 +181,10 @@ class EventReader {
   void EndItem();
   bool ReadNumberItem(float& value, bool* unknown, Decimal* decimal);
   bool ReadTextItem(std::array<char, kMaxText + 1>& store, std::string_view& text);
+  // The short way for an ordinary record, one line wholly in the buffer:
+  // reads it as the items would and returns true, or reads nothing. Its
+  // texts point into the buffer.
+  bool ReadWholeLine(EventRecord& record);
 
   int fd_ = -1;
   bool owned_ = true;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
+
 #ifndef QUAVIS_DATA_FROM_BIN
 #define QUAVIS_DATA_FROM_BIN "../share/quavis"
 #endif
@@ -75,14 +77,14 @@ bool WriteOffered(const fs::path& user, const std::set<std::string>& names, std:
     for (const std::string& name : names) out << name << '\n';
     out.flush();
     if (!out) {
-      *error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
+      *error = "cannot write " + tmp.string() + ": " + ErrnoText(errno);
       std::error_code ec;
       fs::remove(tmp, ec);
       return false;
     }
   }
   if (std::rename(tmp.c_str(), (user / kOfferedList).c_str()) != 0) {
-    *error = "cannot write " + (user / kOfferedList).string() + ": " + std::strerror(errno);
+    *error = "cannot write " + (user / kOfferedList).string() + ": " + ErrnoText(errno);
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
@@ -108,8 +110,7 @@ bool CopyIfAbsent(const fs::path& from, const fs::path& to, std::string* error) 
   const int link_errno = errno;
   fs::remove(tmp, ec);
   if (!linked && link_errno != EEXIST) {
-    *error =
-        "cannot copy " + from.string() + " to " + to.string() + ": " + std::strerror(link_errno);
+    *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ErrnoText(link_errno);
     return false;
   }
   return true;

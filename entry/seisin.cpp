@@ -117,13 +117,14 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
     if (reply == "Q" || reply == "q") return std::nullopt;
     const std::string name = reply + ".DAT";
     std::string error;
+    Failure failure;
     const size_t base = reply.find_last_of("\\/:") + 1;  // 0 when there is no directory
     if (reply.find_first_not_of(' ', base) == std::string::npos) {
       error = "Bad file name";  // nothing but the extension
     } else if (IsForeignDrivePath(reply)) {
       error = "Path not found";
     } else if (auto writer =
-                   EventWriter::Open(ResolveDosPath(con.home(), name), &error,
+                   EventWriter::Open(ResolveDosPath(con.home(), name), &failure,
                                      EventWriter::Sync::kEachRecord, SayWaiting(con, name))) {
       con.ClearScreen();
       if (writer->ends_unreadable()) {
@@ -137,6 +138,7 @@ std::optional<EventWriter> OpenEventFile(Console& con) {
       }
       return writer;
     }
+    if (error.empty()) error = failure.text;  // the open's
     con.PrintText("", true);
     Complain(con, error + ": " + name);
     con.SetTextColour(kRed);

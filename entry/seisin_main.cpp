@@ -5,6 +5,7 @@
 #include "backends/window.h"
 #include "common/console.h"
 #include "entry/seisin.h"
+#include "import/follow.h"
 #include "import/import.h"
 #include "runner/options.h"
 #include "runner/program.h"
@@ -13,7 +14,8 @@ namespace {
 
 constexpr const char* kIntro =
     R"(Usage: seisin [OPTION]...
-       seisin --import FILE [--min-mag M] [--home DIR]
+       seisin --import FILE|URL [--min-mag M] [--home DIR]
+       seisin --follow URL [--every SECONDS] [--min-mag M] [--home DIR]
 Enters earthquake events into an event file: asks for the file name, then
 for day, time, magnitude, longitude and latitude (degrees, minutes, tenth of
 a minute) of one event after another, and appends each as one line. 99 at
@@ -22,7 +24,7 @@ the DAY prompt ends; Q as the file name quits at once.
 )";
 
 constexpr const char* kImportIntro = R"(
-Import appends every event of a catalog file to the monthly event file of
+Import merges every event of a catalog file into the monthly event file of
 its month, EQ<MON><YY>.DAT in the installation directory, for every month the
 catalog holds (the viewer plays a month beyond its table when its file is
 there); --home DIR as above.
@@ -37,7 +39,11 @@ The format is taken from the content, whatever the file's name:
   ComCat CSV      time,latitude,longitude,depth,mag,...,type,...
   FDSN text       '|' separated, header line starting with #
   CSV             columns time,latitude,longitude,...,magnitude
-Importing the same file twice appends its events twice. A file in none of
+Each month file holds its imported events in time order, each once (by the
+catalog's event ids, else by time, magnitude and epicentre), a newer version
+of an event in place of the older; records typed in the dialogue stay.
+Importing the same file again changes nothing. NAME.DAT.ids beside each
+month file keeps what identifies its imported events. A file in none of
 these formats ends with status 2.
 )";
 
@@ -59,6 +65,10 @@ int main(int argc, char** argv) {
   // module loaded when needed.
   info.open_window = quavis::OpenWindow;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
+    if (o.follow) {
+      return quavis::FollowMain({o.home, *o.follow, o.every, o.min_magnitude}, std::cout,
+                                std::cerr);
+    }
     if (!o.import) return std::nullopt;
     return quavis::ImportMain({o.home, *o.import, o.min_magnitude}, std::cout, std::cerr);
   };

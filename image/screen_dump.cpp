@@ -1,8 +1,5 @@
 #include "image/screen_dump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,43 +7,12 @@
 
 #include "common/console.h"
 #include "common/font.h"
+#include "common/whole_file.h"
 #include "image/png.h"
 
 namespace quavis {
 
 namespace {
-
-// Writes over the file in place and cuts it to the new length afterwards:
-// truncating on open would make the file system flush the old contents.
-bool WriteInPlace(const std::string& path, const void* data, size_t n, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  auto fail = [&] {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  };
-  if (fd < 0) return fail();
-  const char* p = static_cast<const char*>(data);
-  for (size_t left = n; left > 0;) {
-    const ssize_t w = ::write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved ? saved : EIO;
-      return fail();
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(n)) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return fail();
-  }
-  if (::close(fd) != 0) return fail();
-  return true;
-}
 
 // A glyph still shows while two thirds of its ink keep the cell's colour and the
 // colour does not flood the rest of the cell: a thin line crossing it leaves
@@ -93,7 +59,8 @@ bool WritePng(const uint8_t* pixels, const std::string& path, std::string* error
     if (error) *error = "cannot write " + path + ": the picture could not be compressed";
     return false;
   }
-  return WriteInPlace(path, png.bytes.get(), png.size, error);
+  return WriteWholeFile(
+      path, std::string_view(reinterpret_cast<const char*>(png.bytes.get()), png.size), error);
 }
 
 namespace {
@@ -127,7 +94,7 @@ bool WriteText(const Console& console, const std::string& path, std::string* err
     for (char c : ShownRowText(console, r)) AppendCell(text, c);
     text += '\n';
   }
-  return WriteInPlace(path, text.data(), text.size(), error);
+  return WriteWholeFile(path, text, error);
 }
 
 }  // namespace quavis

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace quavis {
 
@@ -14,9 +17,19 @@ struct CatalogEvent {
   UtcMinute time;
   float latitude = 0;
   float longitude = 0;
-  std::optional<float> magnitude;  // none: the catalog gives none
-  bool earthquake = true;          // the type is missing, empty or "earthquake"
+  std::optional<float> magnitude;     // none: the catalog gives none
+  bool earthquake = true;             // the type is missing, empty or "earthquake"
+  int64_t origin_ms = 0;              // the origin time to the millisecond, since 1970
+  std::optional<int64_t> updated_ms;  // when the source last revised the event
+  // The source's ids of the event, each followed by a comma ("ci3144585,us123,");
+  // empty when it gives none.
+  std::string ids;
 };
+
+// Adds one id to the event's list, unless it is empty, holds a character
+// the identity store cannot keep (a comma, a blank, a control code) or is
+// listed already.
+void AddEventId(CatalogEvent& event, std::string_view id);
 
 // Why an event of the catalog was left out.
 enum class Skip {

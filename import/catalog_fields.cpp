@@ -43,7 +43,7 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::optional<UtcMinute> ParseIsoTime(std::string_view s) {
+std::optional<int64_t> ParseIsoMilliseconds(std::string_view s) {
   int y, mo, d, h, mi;
   if (!ParseInt(s, 0, 4, &y) || s.size() < 16 || s[4] != '-' || !ParseInt(s, 5, 2, &mo) ||
       s[7] != '-' || !ParseInt(s, 8, 2, &d) || (s[10] != 'T' && s[10] != ' ') ||
@@ -51,14 +51,20 @@ std::optional<UtcMinute> ParseIsoTime(std::string_view s) {
     return std::nullopt;
   }
   size_t k = 16;
+  int64_t in_minute = 0;  // milliseconds
   if (k < s.size() && s[k] == ':') {
     int sec;
     if (!ParseInt(s, k + 1, 2, &sec) || sec > 60) return std::nullopt;
     k += 3;
+    int fraction = 0, digits = 0;
     if (k < s.size() && s[k] == '.') {
       ++k;
-      while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+      for (; k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); ++k) {
+        if (digits++ < 3) fraction = fraction * 10 + (s[k] - '0');
+      }
     }
+    for (; digits < 3; ++digits) fraction *= 10;
+    in_minute = sec == 60 ? 59999 : sec * 1000 + fraction;
   }
   int offset_minutes = 0;
   if (k < s.size() && (s[k] == 'Z' || s[k] == 'z')) {
@@ -82,9 +88,16 @@ std::optional<UtcMinute> ParseIsoTime(std::string_view s) {
   const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
                             std::chrono::day{static_cast<unsigned>(d)}};
   if (!date.ok()) return std::nullopt;
-  const UtcMinute utc = FromSysMinutes(sys_days(date) + minutes(h * 60 + mi - offset_minutes));
-  if (utc.year < 0 || utc.year > 9999) return std::nullopt;
-  return utc;
+  const auto minute = sys_days(date) + minutes(h * 60 + mi - offset_minutes);
+  const int64_t ms = duration_cast<milliseconds>(minute.time_since_epoch()).count() + in_minute;
+  if (!FromUnixMilliseconds(ms)) return std::nullopt;
+  return ms;
+}
+
+std::optional<UtcMinute> ParseIsoTime(std::string_view s) {
+  const auto ms = ParseIsoMilliseconds(s);
+  if (!ms) return std::nullopt;
+  return FromUnixMilliseconds(*ms);
 }
 
 std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms) {
@@ -93,6 +106,21 @@ std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms) {
   constexpr int64_t kFirst = -62167219200000, kEnd = 253402300800000;
   if (ms < kFirst || ms >= kEnd) return std::nullopt;
   return FromSysMinutes(floor<minutes>(sys_time<milliseconds>(milliseconds(ms))));
+}
+
+void AddEventId(CatalogEvent& event, std::string_view id) {
+  id = Trim(id);
+  if (id.empty() || id.size() > kMaxValue) return;
+  for (const char c : id) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == 0x7f) return;
+  }
+  for (size_t at = 0; at < event.ids.size();) {
+    const size_t comma = event.ids.find(',', at);
+    if (std::string_view(event.ids).substr(at, comma - at) == id) return;
+    at = comma + 1;
+  }
+  event.ids.append(id);
+  event.ids += ',';
 }
 
 bool IsPosition(float latitude, float longitude) {

@@ -18,6 +18,10 @@ std::string Lower(std::string_view s);
 // of at most 14:00 either way is taken back to UTC, seconds are dropped.
 std::optional<UtcMinute> ParseIsoTime(std::string_view s);
 
+// The same time to the millisecond since 1970 (negative before); a leap
+// second stays in its minute.
+std::optional<int64_t> ParseIsoMilliseconds(std::string_view s);
+
 // Milliseconds since 1970 (negative before), seconds dropped.
 std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms);
 

@@ -56,7 +56,7 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
 }
 
 struct Columns {
-  int time = -1, latitude = -1, longitude = -1, magnitude = -1, type = -1;
+  int time = -1, latitude = -1, longitude = -1, magnitude = -1, type = -1, id = -1, updated = -1;
   size_t needed = 0;  // fields a row must have
 };
 
@@ -69,6 +69,9 @@ std::optional<Columns> FindColumns(const std::vector<std::string>& header, std::
     if (name == "longitude") c.longitude = i;
     if (name == "mag" || name == "magnitude") c.magnitude = i;
     if (name == "type" || name == "eventtype") c.type = i;
+    // "source": the network code and event id, as the data centres' own exports name it.
+    if (name == "id" || name == "eventid" || (name == "source" && c.id < 0)) c.id = i;
+    if (name == "updated") c.updated = i;
   }
   const std::pair<int, const char*> needed[] = {
       {c.time, "time"}, {c.latitude, "latitude"}, {c.longitude, "longitude"}, {c.magnitude, "mag"}};
@@ -88,7 +91,7 @@ std::optional<CatalogEvent> ReadRow(const std::vector<std::string>& fields, cons
   const auto field = [&](int column) -> const std::string& {
     return fields[static_cast<size_t>(column)];
   };
-  const auto time = ParseIsoTime(field(cols.time));
+  const auto time = ParseIsoMilliseconds(field(cols.time));
   const auto latitude = ParseDecimal<float>(field(cols.latitude));
   const auto longitude = ParseDecimal<float>(field(cols.longitude));
   const std::string& mag_text = field(cols.magnitude);
@@ -99,10 +102,18 @@ std::optional<CatalogEvent> ReadRow(const std::vector<std::string>& fields, cons
       (!mag_missing && !magnitude)) {
     return std::nullopt;
   }
-  CatalogEvent event{*time, *latitude, *longitude, magnitude, true};
-  if (cols.type >= 0 && static_cast<size_t>(cols.type) < fields.size()) {
-    event.earthquake = IsEarthquakeType(field(cols.type));
-  }
+  CatalogEvent event;
+  event.time = *FromUnixMilliseconds(*time);
+  event.latitude = *latitude;
+  event.longitude = *longitude;
+  event.magnitude = magnitude;
+  event.origin_ms = *time;
+  const auto has = [&](int column) {
+    return column >= 0 && static_cast<size_t>(column) < fields.size();
+  };
+  if (has(cols.type)) event.earthquake = IsEarthquakeType(field(cols.type));
+  if (has(cols.id)) AddEventId(event, field(cols.id));
+  if (has(cols.updated)) event.updated_ms = ParseIsoMilliseconds(field(cols.updated));
   return event;
 }
 

@@ -42,15 +42,29 @@ bool IsNull(od::value& v, od::document& doc) {
   return !v.is_null().get(null) && null && doc.is_alive();
 }
 
-std::optional<UtcMinute> Time(od::value& v, od::document& doc) {
+// A time in milliseconds since 1970, within the years an ISO time can name.
+std::optional<int64_t> Milliseconds(od::value& v, od::document& doc) {
   int64_t ms;
-  if (!v.get_int64().get(ms)) return FromUnixMilliseconds(ms);
-  if (!doc.is_alive()) return std::nullopt;
-  double fractional;
-  if (v.get_double().get(fractional) || !std::isfinite(fractional) || std::abs(fractional) > 1e15) {
-    return std::nullopt;
+  if (v.get_int64().get(ms)) {
+    if (!doc.is_alive()) return std::nullopt;
+    double fractional;
+    if (v.get_double().get(fractional) || !std::isfinite(fractional) ||
+        std::abs(fractional) > 1e15) {
+      return std::nullopt;
+    }
+    ms = static_cast<int64_t>(std::floor(fractional));
   }
-  return FromUnixMilliseconds(static_cast<int64_t>(std::floor(fractional)));
+  if (!FromUnixMilliseconds(ms)) return std::nullopt;
+  return ms;
+}
+
+// The ids of a list such as properties.ids (",ci123,us456,").
+void AddIds(std::string_view text, CatalogEvent& event) {
+  for (size_t at = 0; at <= text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    AddEventId(event, text.substr(at, comma - at));
+    at = comma + 1;
+  }
 }
 
 // Calls each(key, value) for the fields of an object in their order, so a
@@ -103,11 +117,16 @@ Found Geometry(od::value& value, od::document& doc, CatalogEvent& event) {
 bool Properties(od::value& value, od::document& doc, CatalogEvent& event) {
   od::object properties;
   if (value.get_object().get(properties)) return false;
-  std::optional<UtcMinute> time;
+  std::optional<int64_t> time;
   bool magnitude = true, type = true;  // read, or not given
   const bool read = ForEachField(properties, doc, [&](std::string_view key, od::value& v) {
     if (key == "time") {
-      time = Time(v, doc);
+      time = Milliseconds(v, doc);
+    } else if (key == "updated") {
+      event.updated_ms = IsNull(v, doc) || !doc.is_alive() ? std::nullopt : Milliseconds(v, doc);
+    } else if (key == "ids") {
+      std::string_view text;
+      if (!IsNull(v, doc) && doc.is_alive() && !v.get_string().get(text)) AddIds(text, event);
     } else if (key == "mag") {
       event.magnitude.reset();
       magnitude = IsNull(v, doc) || (doc.is_alive() && (event.magnitude = NumberText(v)));
@@ -120,7 +139,8 @@ bool Properties(od::value& value, od::document& doc, CatalogEvent& event) {
     return true;
   });
   if (!read || !time || !magnitude || !type) return false;
-  event.time = *time;
+  event.time = *FromUnixMilliseconds(*time);
+  event.origin_ms = *time;
   return true;
 }
 
@@ -138,6 +158,9 @@ std::optional<CatalogEvent> ReadFeature(od::object& feature, od::document& doc, 
       event.magnitude.reset();
       event.earthquake = true;
       properties = Properties(v, doc, event);
+    } else if (key == "id") {
+      std::string_view text;
+      if (!IsNull(v, doc) && doc.is_alive() && !v.get_string().get(text)) AddEventId(event, text);
     }
     return true;
   });

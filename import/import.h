@@ -21,10 +21,22 @@ struct SkipCount {
   std::vector<long> numbers;  // lines or events, at most kKept
 };
 
+// What the import changed in one month file.
+struct MonthChange {
+  long added = 0;      // new events
+  long revised = 0;    // records rewritten, or moved here from another month
+  long moved_out = 0;  // records that went to another month's file
+};
+
 // What an import did: events per monthly file, and the events it left out.
 struct ImportReport {
-  std::map<int, long> per_month;  // events appended, by calendar month (year * 12 + month - 1)
-  long imported = 0;
+  // Records written (new and revised), by calendar month (year * 12 + month - 1).
+  std::map<int, long> per_month;
+  std::map<int, MonthChange> changes;  // every month file that changed
+  long imported = 0;                   // fresh + revised
+  long fresh = 0;
+  long revised = 0;
+  long already_there = 0;
   std::array<SkipCount, kSkipReasons> skipped{};
   std::set<int> collided_months;   // refused: their file holds another century's month
   bool numbered_by_event = false;  // QuakeML, GeoJSON: numbers count events, not lines
@@ -42,23 +54,32 @@ struct ImportResult {
     kBroken,       // the catalog could not be read to its end; the events before are written
     kWriteFailed,  // an event file could not be written: the import stopped there, and the
                    // report counts what is on disk
+    kFetchFailed,  // the URL gave no catalog (an HTTP error, no connection); nothing was written
   };
   ImportReport report;
   Failure failure = Failure::kNone;
   std::string error;
 };
 
-// Appends every event of a catalog file to the monthly event file of its
+// Merges every event of a catalog file into the monthly event file of its
 // month, EQ<MON><YY>.DAT in the installation directory home (day, time HHMM in
-// UTC, magnitude, longitude, latitude), for any month of any year. The
-// format is taken from the content: QuakeML 1.2, GeoJSON, the ComCat CSV,
-// the FDSN event text format or CSV with a magnitude column. Every file
-// written is synced before this returns, and the report counts only the
-// records that reached the disk. waiting is told the file a write has
-// waited a second for, while another program writes to it.
+// UTC, magnitude, longitude, latitude), for any month of any year: in
+// origin-time order, each event once (by its ids, else by its time to the
+// second, magnitude and epicentre), a later revision in place of the
+// record. The format is taken from the content: QuakeML 1.2, GeoJSON, the
+// ComCat CSV, the FDSN event text format or CSV with a magnitude column.
+// Each month file is replaced whole (written beside it, synced, renamed);
+// the report counts only what is in place. waiting is told the file a write
+// has waited a second for, while another program writes to it.
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude,
                            const std::function<void(const std::filesystem::path&)>& waiting = {});
+
+// The same for the catalog an http:// or https:// URL answers with (see
+// Fetch); the messages name the URL.
+ImportResult ImportUrl(const std::filesystem::path& home, const std::string& url,
+                       std::optional<float> min_magnitude,
+                       const std::function<void(const std::filesystem::path&)>& waiting = {});
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);

@@ -17,6 +17,15 @@
 namespace quavis {
 
 namespace {
+// The page has no threads.
+#ifdef __EMSCRIPTEN__
+constexpr size_t kHelperThreads = 0;
+#else
+constexpr size_t kHelperThreads = 7;
+#endif
+}  // namespace
+
+namespace {
 
 MonthCode CodeOf(int calendar_month) {
   return MonthCode{calendar_month % 12 + 1, (calendar_month / 12) % 100};
@@ -51,7 +60,9 @@ int OpenFileBudget() {
   return std::max(1, free - room);
 }
 
-bool TooManyFiles(const std::string& reason) { return reason == FileErrorText(EMFILE); }
+bool TooManyFiles(const Failure& failure) {
+  return failure.errno_value == EMFILE || failure.errno_value == ENFILE;
+}
 
 }  // namespace
 
@@ -116,7 +127,7 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
   if (max_open_ == 0) max_open_ = OpenFileBudget();
   if (open_ >= max_open_ && !CloseOldest(error)) return false;
   for (;;) {
-    std::string reason;
+    Failure failure;
     std::function<void()> waiting;
     if (waiting_) {
       // Close waits on several threads at once.
@@ -125,12 +136,12 @@ bool MonthFiles::OpenSlot(Slot& slot, std::string* error) {
         waiting_(slot.path);
       };
     }
-    slot.writer = EventWriter::Open(slot.path, &reason, EventWriter::Sync::kOnClose, waiting);
+    slot.writer = EventWriter::Open(slot.path, &failure, EventWriter::Sync::kOnClose, waiting);
     if (slot.writer) break;
     // Others took descriptors since the budget was made: hold fewer files
     // from now on, and leave a few free.
-    if (!TooManyFiles(reason) || open_ == 0) {
-      *error = reason + ": " + slot.path.string();
+    if (!TooManyFiles(failure) || open_ == 0) {
+      *error = failure.text + ": " + slot.path.string();
       return false;
     }
     max_open_ = std::max(1, open_ - kSpare);
@@ -184,7 +195,7 @@ bool MonthFiles::Close(std::string* error) {
       }
     }
   };
-  const size_t helpers = std::min<size_t>(7, open.size() / 16);
+  const size_t helpers = std::min<size_t>(kHelperThreads, open.size() / 16);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();

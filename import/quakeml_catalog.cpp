@@ -35,6 +35,8 @@ enum class Tag : unsigned char {
   kType,
   kPreferredOrigin,
   kPreferredMagnitude,
+  kCreationInfo,
+  kCreationTime,
 };
 
 // The tag of an element from its local name and its parent.
@@ -52,7 +54,10 @@ Tag TagOf(std::string_view local, Tag parent, size_t depth) {
       if (local == "type") return Tag::kType;
       if (local == "preferredOriginID") return Tag::kPreferredOrigin;
       if (local == "preferredMagnitudeID") return Tag::kPreferredMagnitude;
+      if (local == "creationInfo") return Tag::kCreationInfo;
       return Tag::kOther;
+    case Tag::kCreationInfo:
+      return local == "creationTime" ? Tag::kCreationTime : Tag::kOther;
     case Tag::kOrigin:
       if (local == "time") return Tag::kTime;
       if (local == "latitude") return Tag::kLatitude;
@@ -83,8 +88,9 @@ struct Magnitude {
 };
 
 struct Event {
-  std::string type, preferred_origin, preferred_magnitude;
-  bool too_long = false;  // a text it holds is longer than any value may be
+  std::string type, preferred_origin, preferred_magnitude, creation_time;
+  std::string public_id, source_id;  // publicID; catalog:eventsource + catalog:eventid
+  bool too_long = false;             // a text it holds is longer than any value may be
   std::vector<Origin> origins;
   std::vector<Magnitude> magnitudes;
 };
@@ -101,11 +107,19 @@ const T* Preferred(const std::vector<T>& items, const std::string& id) {
 // magnitude does not read.
 std::optional<CatalogEvent> Resolve(const Event& e) {
   const Origin* origin = Preferred(e.origins, e.preferred_origin);
-  const auto time = ParseIsoTime(Trim(origin->time));
+  const auto time = ParseIsoMilliseconds(Trim(origin->time));
   const auto latitude = ParseDecimal<float>(Trim(origin->latitude));
   const auto longitude = ParseDecimal<float>(Trim(origin->longitude));
   if (!time || !latitude || !longitude || !IsPosition(*latitude, *longitude)) return std::nullopt;
-  CatalogEvent event{*time, *latitude, *longitude, std::nullopt, IsEarthquakeType(e.type)};
+  CatalogEvent event;
+  event.time = *FromUnixMilliseconds(*time);
+  event.latitude = *latitude;
+  event.longitude = *longitude;
+  event.earthquake = IsEarthquakeType(e.type);
+  event.origin_ms = *time;
+  AddEventId(event, e.source_id);
+  AddEventId(event, e.public_id);
+  if (!e.creation_time.empty()) event.updated_ms = ParseIsoMilliseconds(Trim(e.creation_time));
   if (const Magnitude* m = Preferred(e.magnitudes, e.preferred_magnitude)) {
     const std::string_view text = Trim(m->mag);
     event.magnitude = ParseDecimal<float>(text);
@@ -216,6 +230,16 @@ class QuakeMlReader {
     if (tag == Tag::kEvent) {
       ++events_;
       event_ = Event{};
+      std::string source, id;
+      for (const XML_Char** a = attributes; *a; a += 2) {
+        const std::string_view attribute = a[0];
+        const std::string_view value = a[1];
+        if (value.size() > kMaxValue) continue;
+        if (attribute == "publicID") event_.public_id = value;
+        if (attribute.ends_with("|eventsource")) source = value;
+        if (attribute.ends_with("|eventid")) id = value;
+      }
+      if (!source.empty() && !id.empty()) event_.source_id = source + id;
     } else if (tag == Tag::kOrigin || tag == Tag::kMagnitude) {
       std::string id;
       for (const XML_Char** a = attributes; *a; a += 2) {
@@ -249,7 +273,7 @@ class QuakeMlReader {
     if (end_ || stack_.empty()) return;
     const Tag tag = stack_.back();
     if (tag != Tag::kValue && tag != Tag::kType && tag != Tag::kPreferredOrigin &&
-        tag != Tag::kPreferredMagnitude) {
+        tag != Tag::kPreferredMagnitude && tag != Tag::kCreationTime) {
       return;
     }
     if (text_.empty()) text.remove_prefix(std::min(text.size(), text.find_first_not_of(kBlanks)));
@@ -281,6 +305,9 @@ class QuakeMlReader {
         break;
       case Tag::kPreferredMagnitude:
         event_.preferred_magnitude = std::string(Trim(text_));
+        break;
+      case Tag::kCreationTime:
+        event_.creation_time = text_;
         break;
       case Tag::kOrigin:
       case Tag::kMagnitude:

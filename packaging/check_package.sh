@@ -38,7 +38,7 @@ if ! cpack -G DEB >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log"
   exit 1
 fi
-deb=$(ls "$build"/package/quavis_*.deb)
+deb=$(ls -t "$build"/package/quavis_*.deb | head -1)
 pass "built $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)

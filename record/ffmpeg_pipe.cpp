@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/frame.h"
 #include "common/palette.h"
-#include "record/error_text.h"
 
 extern char** environ;
 
@@ -118,7 +118,7 @@ bool FfmpegPipe::OpenFiles(std::string* error) {
   // write is known at once, whoever runs it; ffmpeg then writes over it.
   const int out = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
-    if (error) *error = "cannot record " + path_ + ": " + ErrorText(errno);
+    if (error) *error = "cannot record " + path_ + ": " + ErrnoText(errno);
     return false;
   }
   ::close(out);
@@ -141,7 +141,7 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   ::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+    if (error) *error = "cannot record " + path + ": " + ErrnoText(errno);
     return nullptr;
   }
   pid_t pid = -1;
@@ -151,7 +151,7 @@ std::unique_ptr<FfmpegPipe> FfmpegPipe::Start(const std::string& path, VideoForm
   if (rc != 0) {
     ::close(fds[1]);
     if (error)
-      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + ErrorText(rc);
+      *error = "cannot record " + path + ": cannot start " + *ffmpeg + ": " + ErrnoText(rc);
     return nullptr;
   }
   pipe->pid_ = pid;
@@ -188,7 +188,7 @@ bool FfmpegPipe::WriteAll(const void* data, size_t n) {
     const ssize_t k = ::write(fd_, p, n);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) {
-      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + ErrorText(errno) + ")";
+      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + ErrnoText(errno) + ")";
       return false;
     }
     p += k;
@@ -233,7 +233,7 @@ bool FfmpegPipe::Close(std::string* error) {
   std::error_code ec;
   if (error_.empty()) {
     std::filesystem::rename(partial_, path_, ec);
-    if (ec) error_ = "cannot write " + path_ + ": " + ErrorText(ec.value());
+    if (ec) error_ = "cannot write " + path_ + ": " + ErrnoText(ec.value());
   }
   if (error_.empty()) partial_.clear();
   if (!error_.empty()) {

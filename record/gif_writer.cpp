@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 
+#include "common/failure.h"
 #include "common/palette.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -26,15 +28,41 @@ constexpr int kMaxDelay = 65535;  // centiseconds, the field's limit
 
 // The file is written under a temporary name beside the target and takes its
 // name only once it is complete, so a failed recording leaves nothing behind.
+// giflib hands its bytes to Output, so that a failed write keeps its reason.
 struct GifWriter::File {
+  static constexpr size_t kBuffer = 1 << 16;
+
   GifFileType* gif = nullptr;
+  int fd = -1;
+  int write_errno = 0;
+  std::string pending;  // handed over by giflib, not yet written
   std::string path, partial;
+
   ~File() {
     if (gif) {
       int ignored;
       EGifCloseFile(gif, &ignored);
     }
+    if (fd >= 0) ::close(fd);
     if (!partial.empty()) std::remove(partial.c_str());
+  }
+
+  static int Output(GifFileType* gif, const GifByteType* bytes, int n) {
+    File& file = *static_cast<File*>(gif->UserData);
+    if (file.write_errno) return 0;
+    file.pending.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    return file.pending.size() < kBuffer || file.Flush() ? n : 0;
+  }
+
+  bool Flush() {
+    for (size_t at = 0; at < pending.size() && !write_errno;) {
+      const ssize_t n = ::write(fd, pending.data() + at, pending.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) write_errno = n < 0 ? errno : ENOSPC;
+      if (n > 0) at += static_cast<size_t>(n);
+    }
+    pending.clear();
+    return write_errno == 0;
   }
 };
 
@@ -44,16 +72,15 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, const GifO
   file->path = path;
   file->partial = path + ".partial";
   // Made as any other file, with the user's umask.
-  const int fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (error) *error = "cannot record " + path + ": " + ErrorText(errno);
+  file->fd = ::open(file->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file->fd < 0) {
+    if (error) *error = "cannot record " + path + ": " + ErrnoText(errno);
     file->partial.clear();
     return nullptr;
   }
   int code = 0;
-  file->gif = EGifOpenFileHandle(fd, &code);
+  file->gif = EGifOpen(file.get(), &File::Output, &code);
   if (!file->gif) {
-    ::close(fd);
     if (error) *error = "cannot record " + path + ": " + GifErrorString(code);
     return nullptr;
   }
@@ -95,7 +122,10 @@ GifWriter::GifWriter(std::unique_ptr<File> file, const GifOptions& options)
 GifWriter::~GifWriter() = default;
 
 bool GifWriter::Fail(const char* what) {
-  if (error_.empty()) {
+  if (!error_.empty()) return false;
+  if (file_->write_errno) {
+    error_ = "cannot write " + file_->path + ": " + ErrnoText(file_->write_errno);
+  } else {
     error_ = "cannot write " + file_->path + ": " + what;
     if (file_->gif && file_->gif->Error)
       error_ += std::string(" (") + GifErrorString(file_->gif->Error) + ")";
@@ -263,15 +293,22 @@ bool GifWriter::PutFrame(const Picture& picture, const ChangedRows& changed, int
 bool GifWriter::Close(std::string* error) {
   if (!file_->gif) return error_.empty();
   int code = 0;
-  const bool closed = EGifCloseFile(file_->gif, &code) == GIF_OK;
-  file_->gif = nullptr;
-  if (!closed && error_.empty())
-    error_ = "cannot write " + file_->path + ": " + GifErrorString(code);
+  // giflib frees the file whether or not its end was written.
+  bool closed = EGifCloseFile(std::exchange(file_->gif, nullptr), &code) == GIF_OK;
+  closed = file_->Flush() && closed;
+  if (::close(std::exchange(file_->fd, -1)) != 0 && !file_->write_errno) {
+    file_->write_errno = errno;
+    closed = false;
+  }
+  if (!closed && error_.empty()) {
+    error_ = "cannot write " + file_->path + ": " +
+             (file_->write_errno ? ErrnoText(file_->write_errno) : GifErrorString(code));
+  }
   if (error_.empty()) {
     std::error_code ec;
     std::filesystem::rename(file_->partial, file_->path, ec);
     if (ec) {
-      error_ = "cannot write " + file_->path + ": " + ErrorText(ec.value());
+      error_ = "cannot write " + file_->path + ": " + ErrnoText(ec.value());
     } else {
       file_->partial.clear();
     }

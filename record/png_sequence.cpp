@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "common/failure.h"
+#include "common/whole_file.h"
 #include "image/screen_dump.h"
-#include "record/error_text.h"
 
 namespace quavis {
 
@@ -22,10 +23,18 @@ bool PngSequence::Write(const Picture& picture, int64_t intervals, const Changed
     std::error_code ec;
     std::filesystem::remove(repeat, ec);
     std::filesystem::create_hard_link(first, repeat, ec);
-    if (ec) std::filesystem::copy_file(first, repeat, ec);
     if (ec) {
-      error_ = "cannot write " + repeat.string() + ": " + ErrorText(ec.value());
-      return false;
+      // A copy, too, takes the name only when whole.
+      const std::filesystem::path partial = PartialOf(repeat);
+      std::filesystem::copy_file(first, partial, std::filesystem::copy_options::overwrite_existing,
+                                 ec);
+      if (!ec) std::filesystem::rename(partial, repeat, ec);
+      if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        error_ = "cannot write " + repeat.string() + ": " + ErrnoText(ec.value());
+        return false;
+      }
     }
   }
   next_ += intervals;

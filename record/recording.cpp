@@ -1,14 +1,12 @@
 #include "record/recording.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
-#include "record/error_text.h"
+#include "common/failure.h"
+#include "common/writable.h"
 #include "record/ffmpeg_pipe.h"
 #include "record/gif_writer.h"
 #include "record/png_sequence.h"
@@ -20,16 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 bool CanWriteIn(const fs::path& dir, const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    *error = "cannot write " + path + ": no directory " + dir.string();
-    return false;
-  }
-  if (::access(dir.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + ErrorText(errno);
-    return false;
-  }
-  return true;
+  const auto failure = CheckCanMakeIn(dir, path);
+  if (failure) *error = failure->text;
+  return !failure;
 }
 
 std::optional<RecordFormat> CheckDirectory(const std::string& path, std::string* error) {
@@ -75,18 +66,11 @@ std::optional<RecordFormat> CheckRecordTarget(const std::string& path, std::stri
     *error = "--record " + path + ": unknown format (.gif, .mp4, .webm, or DIR/ for PNG files)";
     return std::nullopt;
   }
-  std::error_code ec;
-  const fs::path p(path);
-  if (fs::is_directory(p, ec)) {
-    *error = "cannot write " + path + ": it is a directory";
-    return std::nullopt;
-  }
-  if (fs::exists(p, ec) && ::access(path.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + ErrorText(errno);
-    return std::nullopt;
-  }
   // The file is made beside its name first, so the directory must be writable.
-  if (!CanWriteIn(p.has_parent_path() ? p.parent_path() : ".", path, error)) return std::nullopt;
+  if (const auto failure = CheckWritable(path, WriteBy::kRename)) {
+    *error = failure->text;
+    return std::nullopt;
+  }
   if (format != RecordFormat::kGif && !FindFfmpeg(path, error)) return std::nullopt;
   return format;
 }
@@ -111,7 +95,7 @@ std::unique_ptr<FrameSink> OpenSink(RecordFormat format, const RecordOptions& op
   std::error_code ec;
   fs::create_directory(dir, ec);
   if (ec) {
-    if (error) *error = "cannot record " + options.path + ": " + ErrorText(ec.value());
+    if (error) *error = "cannot record " + options.path + ": " + ErrnoText(ec.value());
     return nullptr;
   }
   return std::make_unique<PngSequence>(dir);

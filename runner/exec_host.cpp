@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dospath.h"
+#include "common/failure.h"
 
 namespace quavis {
 
@@ -57,7 +58,7 @@ int ExecHost::Start(const std::string& program, std::unique_ptr<Backend> backend
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(program.c_str(), argv.data());
-  std::cerr << name_ << ": cannot start " << program << ": " << std::strerror(errno) << '\n';
+  std::cerr << name_ << ": cannot start " << program << ": " << ErrnoText(errno) << '\n';
   return 1;
 }
 

@@ -33,11 +33,20 @@ std::unique_ptr<Backend> Choose(const Options& o, const BackendNeeds& needs, std
 }  // namespace
 
 std::unique_ptr<Backend> MakeBackend(const Options& o, const BackendNeeds& needs,
-                                     std::string* error) {
-  std::unique_ptr<Backend> backend = Choose(o, needs, error);
-  if (!backend || o.record.empty()) return backend;
-  auto recording = Recording::Start({o.record, o.record_fps, o.record_speed, o.record_loop}, error);
-  if (!recording) return nullptr;
+                                     Failure* failure) {
+  std::string error;
+  std::unique_ptr<Backend> backend = Choose(o, needs, &error);
+  if (!backend) {
+    if (failure) *failure = {Failure::Kind::kDisplay, 0, error};
+    return nullptr;
+  }
+  if (o.record.empty()) return backend;
+  auto recording =
+      Recording::Start({o.record, o.record_fps, o.record_speed, o.record_loop}, &error);
+  if (!recording) {
+    if (failure) *failure = {Failure::Kind::kRecord, 0, error};
+    return nullptr;
+  }
   // Progress only where someone watches a run that shows nothing else.
   return std::make_unique<RecorderBackend>(std::move(backend), std::move(recording),
                                            o.headless && ::isatty(2));

@@ -5,6 +5,7 @@
 
 #include "backends/window.h"
 #include "common/backend.h"
+#include "common/failure.h"
 #include "runner/options.h"
 
 namespace quavis {
@@ -21,8 +22,8 @@ struct BackendNeeds {
 
 // The one place a backend is chosen (headless, terminal or window, from the
 // options) and, where the options ask for it, wrapped. Returns nothing, with
-// the reason, when the chosen backend cannot be opened.
-std::unique_ptr<Backend> MakeBackend(const Options& o, const BackendNeeds& needs,
-                                     std::string* error);
+// why, when the chosen backend cannot be opened: kDisplay when there is no
+// screen to show on, kRecord when the recording cannot start.
+std::unique_ptr<Backend> MakeBackend(const Options& o, const BackendNeeds& needs, Failure* failure);
 
 }  // namespace quavis

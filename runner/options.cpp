@@ -1,18 +1,17 @@
 #include "runner/options.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "common/decimal.h"
+#include "common/failure.h"
 #include "common/keyscript.h"
 #include "common/user_folder.h"
+#include "common/writable.h"
 #include "record/recording.h"
 
 #ifndef QUAVIS_VERSION
@@ -35,32 +34,13 @@ struct Reading {
   std::string_view record_setting;  // the first --record-... given
   std::string_view screen_option;   // the first option of a run with a screen
   std::string_view import_setting;  // the first setting of an import
+  bool every_given = false;
 };
 
 bool Writable(const std::string& path, std::string* error) {
-  std::error_code ec;
-  const std::filesystem::path p(path);
-  if (std::filesystem::is_directory(p, ec)) {
-    *error = "cannot write " + path + ": it is a directory";
-    return false;
-  }
-  if (std::filesystem::exists(p, ec)) {
-    if (::access(path.c_str(), W_OK) != 0) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
-  if (!std::filesystem::is_directory(dir, ec)) {
-    *error = "cannot write " + path + ": no directory " + dir.string();
-    return false;
-  }
-  if (::access(dir.c_str(), W_OK) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  const auto failure = CheckWritable(path, WriteBy::kInPlace);
+  if (failure) *error = failure->text;
+  return !failure;
 }
 
 bool Help(Reading& r, const std::string&) {
@@ -103,7 +83,7 @@ bool KeysFile(Reading& r, const std::string& v) {
   }
   std::ifstream f(v, std::ios::binary);
   if (!f) {
-    r.message = "--keys-file " + v + ": " + std::strerror(errno);
+    r.message = "--keys-file " + v + ": " + ErrnoText(errno);
     return false;
   }
   std::stringstream ss;
@@ -193,6 +173,19 @@ bool RecordLoop(Reading& r, const std::string& v) {
 
 bool Import(Reading& r, const std::string& v) {
   r.options.import = v;
+  return true;
+}
+
+bool Follow(Reading& r, const std::string& v) {
+  r.options.follow = v;
+  return true;
+}
+
+bool Every(Reading& r, const std::string& v) {
+  double n;
+  if (!Number(r, "--every", v, 1, 86400, true, &n)) return false;
+  r.options.every = static_cast<int>(n);
+  r.every_given = true;
   return true;
 }
 
@@ -325,13 +318,26 @@ constexpr Flag kFlags[] = {
      RecordLoop,
      nullptr},
     {{"--import", "", "FILE",
-      "append every event of the catalog FILE to the month files of the installation "
-      "directory, EQ<MON><YY>.DAT, for every month the catalog holds; no screen"},
+      "merge every event of the catalog FILE, or of what an http:// or https:// URL answers, "
+      "into the month files of the installation directory, EQ<MON><YY>.DAT, for every month "
+      "the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
      Import,
      nullptr},
-    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import)"},
+    {{"--follow", "", "URL",
+      "poll the catalog URL at once and then every SECONDS, merging each answer as --import "
+      "does, until Ctrl-C or SIGTERM; a line for each poll that changed something"},
+     "seisin",
+     OptionRun::kImport,
+     Follow,
+     nullptr},
+    {{"--every", "", "SECONDS", "seconds between polls, 1 to 86400 (default 60; needs --follow)"},
+     "seisin",
+     OptionRun::kImport,
+     Every,
+     nullptr},
+    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import or --follow)"},
      "seisin",
      OptionRun::kImport,
      MinMag,
@@ -390,18 +396,27 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
     if (flag->run == OptionRun::kScreen && r.screen_option.empty())
       r.screen_option = flag->doc.name;
     if (flag->run == OptionRun::kImport && flag->doc.name != "--import" &&
-        r.import_setting.empty()) {
+        flag->doc.name != "--follow" && r.import_setting.empty()) {
       r.import_setting = flag->doc.name;
     }
   }
   // An import has no screen: an option of one is a mistake, as is a setting
   // of an import that is not made.
-  if (r.options.import && !r.screen_option.empty()) {
-    r.message = std::string(r.screen_option) + " does not go with --import";
+  if ((r.options.import || r.options.follow) && !r.screen_option.empty()) {
+    r.message = std::string(r.screen_option) + " does not go with " +
+                (r.options.import ? "--import" : "--follow");
     return false;
   }
-  if (!r.import_setting.empty() && !r.options.import) {
-    r.message = std::string(r.import_setting) + " needs --import FILE";
+  if (r.options.import && r.options.follow) {
+    r.message = "--follow does not go with --import";
+    return false;
+  }
+  if (r.every_given && !r.options.follow) {
+    r.message = "--every needs --follow URL";
+    return false;
+  }
+  if (!r.import_setting.empty() && !r.options.import && !r.options.follow) {
+    r.message = std::string(r.import_setting) + " needs --import FILE or --follow URL";
     return false;
   }
   // A setting of a recording that is not made is a mistake, not a no-op.

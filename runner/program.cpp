@@ -49,16 +49,16 @@ int RunMain(int argc, char** argv, const ProgramInfo& info,
     if (auto status = info.before_screen(o)) return *status;
   }
 
-  std::string error;
+  Failure failure;
   std::unique_ptr<Backend> backend =
-      MakeBackend(o, {info.name, info.text_program, info.open_window}, &error);
+      MakeBackend(o, {info.name, info.text_program, info.open_window}, &failure);
   if (!backend) {
-    // A recording that cannot start has nothing to do with a display.
-    const bool display = error.rfind("cannot record ", 0) != 0;
-    std::cerr << info.name << ": " << error
+    const bool display = failure.kind == Failure::Kind::kDisplay;
+    std::cerr << info.name << ": " << failure.text
               << (display ? " (use --headless to run without a display)" : "") << '\n';
     return 2;
   }
+  std::string error;
   ExecHost host(o, info.name);
   ProgramOutcome end;
   {

@@ -82,7 +82,7 @@ TEST(CatalogBounds, NestingDeeperThanQuakeMlBreaksTheFileInLittleMemory) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "seisin: " + (home / "cat.xml").string() +
                          ": line 3: elements nested more than 64 deep\n");
-    EXPECT_NE(r.out.find("1 events imported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 event imported (1 new"), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), "16,0946, 3 -116.3  34.5 \r\n");
     if (!kSanitized) {
       EXPECT_LT(r.peak_kib, 32 << 10);

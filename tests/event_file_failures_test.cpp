@@ -2,7 +2,6 @@
 // tails, FIFOs and devices. After each case every record reported written
 // reads back, in order, after the old ones, and the old bytes stay.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "tests/child_process.h"
 #include "tests/event_file_check.h"
 #include "tests/scratch_dir.h"
+#include "tests/small_disk.h"
 
 namespace quavis::testing {
 namespace {
@@ -43,37 +43,6 @@ void ExpectMendedThenAppended(const std::filesystem::path& path, const std::stri
   ExpectOldKeptAndAllReadable(path, old, {event});
 }
 
-// A tmpfs of a few pages mounted on a scratch directory, for as long as it
-// lives. ok() is false where the test may not mount one.
-class SmallDisk {
- public:
-  SmallDisk() {
-    std::filesystem::create_directory(dir_ / "disk");
-    ok_ = ::mount("tmpfs", (dir_ / "disk").c_str(), "tmpfs", 0, "size=16k") == 0;
-    if (!ok_) why_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (ok_) ::umount2((dir_ / "disk").c_str(), MNT_DETACH);
-  }
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-  std::filesystem::path operator/(std::string_view name) const { return dir_ / "disk" / name; }
-
-  // Takes every free block.
-  void Fill() {
-    std::ofstream filler(*this / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  void Free() { std::filesystem::remove(*this / "filler"); }
-
- private:
-  ScratchDir dir_;
-  bool ok_ = false;
-  std::string why_;
-};
-
 TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
   SmallDisk disk;
   if (!disk.ok()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
@@ -82,8 +51,9 @@ TEST(EventFileFailures, MendStaysOwedAfterADiskFullWrite) {
   WriteBytes(disk / "EQ.DAT", old);
   disk.Fill();
   std::string error;
-  auto writer = EventWriter::Open(disk / "EQ.DAT", &error);
-  ASSERT_TRUE(writer) << error;
+  Failure failure;
+  auto writer = EventWriter::Open(disk / "EQ.DAT", &failure);
+  ASSERT_TRUE(writer) << failure.text;
   EXPECT_FALSE(writer->Write(kFirst, &error));
   EXPECT_EQ(error, "Disk full");
   EXPECT_EQ(ReadBytes(disk / "EQ.DAT"), old) << "a failed write leaves the file as it was";
@@ -101,7 +71,8 @@ TEST(EventFileFailures, SizeLimitFailsTheWriteLikeAFullDiskAndKeepsTheMendOwed) 
   const int status = RunInChild([&] {
     LimitFileSize(4020);  // the mend and the first record do not fit
     std::string error;
-    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+    Failure failure;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
     if (!writer || writer->Write(kFirst, &error) || error != "Disk full") return 2;
     LimitFileSize(RLIM_INFINITY);
     return writer->Write(kSecond, &error) && writer->Close(&error) ? 0 : 3;
@@ -132,15 +103,17 @@ TEST(EventFileFailures, SeisinUnderASizeLimitSaysDiskFullAndTakesTheNextEvent) {
   ExpectMendedThenAppended(home / "EQTEST.DAT", old, kFirst);
 }
 
+// A month file is replaced whole or not at all: the month that does not fit
+// stays as it was, the import stops there and counts the months before it.
 TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
   ScratchDir home;
   const std::string old = OldFileWithoutLineEnd(4000);
-  WriteBytes(home / "EQJAN94.DAT", old);
+  WriteBytes(home / "EQFEB94.DAT", old);
   WriteBytes(home / "cat.csv",
              "time,latitude,longitude,mag\n"
-             "1994-01-17T12:30:00Z,34.25,-118.5,6.5\n"
-             "1994-01-17T12:31:00Z,34.5,-118.25,3.5\n"
-             "1994-02-01T00:10:00Z,33.25,-117.5,2.5\n");
+             "1994-02-17T12:30:00Z,34.25,-118.5,6.5\n"
+             "1994-02-17T12:31:00Z,34.5,-118.25,3.5\n"
+             "1994-01-01T00:10:00Z,33.25,-117.5,2.5\n");
   const int status = RunInChild(
       [&]() -> int {
         LimitFileSize(4050);
@@ -151,13 +124,14 @@ TEST(EventFileFailures, ImportUnderASizeLimitStopsWithTheCountOfWhatItWrote) {
       60);
   EXPECT_EQ(status, 1);
   const std::string out = ReadBytes(home / "stdout"), err = ReadBytes(home / "stderr");
-  EXPECT_NE(out.find("1 events imported\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  EQFEB94.DAT   1\n"), std::string::npos) << out;
-  EXPECT_NE(err.find("Disk full: "), std::string::npos) << err;
-  EXPECT_NE(err.find("EQJAN94.DAT"), std::string::npos) << err;
-  EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
-  ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", old, {});
-  ExpectOldKeptAndAllReadable(home / "EQFEB94.DAT", "", {{"01", "0010", 2.5f, -117.5f, 33.25f}});
+  EXPECT_NE(out.find("1 event imported (1 new, 0 revised)"), std::string::npos) << out;
+  EXPECT_NE(out.find("  EQJAN94.DAT   1 new\n"), std::string::npos) << out;
+  EXPECT_EQ(err, "seisin: Disk full: " + (home / "EQFEB94.DAT").string() +
+                     "; the import stopped there\n");
+  EXPECT_EQ(ReadBytes(home / "EQFEB94.DAT"), old);
+  EXPECT_FALSE(std::filesystem::exists(home / "EQFEB94.DAT.new"));
+  EXPECT_FALSE(std::filesystem::exists(home / "EQFEB94.DAT.ids"));
+  ExpectOldKeptAndAllReadable(home / "EQJAN94.DAT", "", {{"01", "0010", 2.5f, -117.5f, 33.25f}});
 }
 
 // Each screen dump under a size limit fails with its own line and status 2,
@@ -185,12 +159,11 @@ TEST(EventFileFailures, ScreenDumpsUnderASizeLimitFailWithAMessage) {
   }
 }
 
-// Records go out in blocks: a block that does not fit stops the import in
-// the middle of the catalog, whatever its format, and the report counts the
-// blocks on disk.
-TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
-  constexpr int kEvents = 6000;  // a little over two blocks of records
-  std::vector<std::string> days, times;
+// A month that does not fit whole stops the import, whatever the catalog's
+// format, and leaves nothing of itself.
+TEST(EventFileFailures, ImportOfEveryFormatStopsAtAMonthThatDoesNotFit) {
+  constexpr int kEvents = 6000;  // more than the size limit's worth of records
+
   std::string csv = "time,latitude,longitude,mag\n";
   std::string xml = "<?xml version=\"1.0\"?>\n<quakeml><eventParameters>\n";
   std::string json = "{\"type\":\"FeatureCollection\",\"features\":[\n";
@@ -198,10 +171,6 @@ TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
     const int day = 16 + i / 1440, hour = i / 60 % 24, minute = i % 60;
     char iso[32];
     std::snprintf(iso, sizeof iso, "1999-10-%02dT%02d:%02d:00Z", day, hour, minute);
-    days.push_back((day < 10 ? "0" : "") + std::to_string(day));
-    char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", hour, minute);
-    times.push_back(hhmm);
     csv += std::string(iso) + ",34.5,-116.25,3\n";
     xml += std::string("<event><origin><time><value>") + iso +
            "</value></time><latitude><value>34.5</value></latitude><longitude><value>-116.25"
@@ -227,7 +196,7 @@ TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
     WriteBytes(home / name, catalog);
     const int status = RunInChild(
         [&]() -> int {
-          LimitFileSize(100000);  // the first block of records fits, the second does not
+          LimitFileSize(100000);
           ExecProgram({QUAVIS_BINARY_DIR "/seisin", "--import", (home / name).string(), "--home",
                        home.path().string()},
                       home.path().string());
@@ -239,19 +208,10 @@ TEST(EventFileFailures, ImportOfEveryFormatStopsAtTheFirstBlockThatDoesNotFit) {
         err.find("Disk full: " + (home / "EQOCT99.DAT").string() + "; the import stopped there\n"),
         std::string::npos)
         << err;
-    const size_t counted = out.find(" events imported\n");
-    ASSERT_NE(counted, std::string::npos) << out;
-    const long imported = std::stol(out.substr(out.rfind('\n', counted) + 1));
-    EXPECT_GT(imported, 0);
-    EXPECT_LT(imported, kEvents);
-    EXPECT_NE(out.find("  EQOCT99.DAT   " + std::to_string(imported) + "\n"), std::string::npos)
-        << out;
-    std::vector<EventOut> written;
-    for (long i = 0; i < imported; ++i) {
-      written.push_back(
-          {days[static_cast<size_t>(i)], times[static_cast<size_t>(i)], 3.0f, -116.25f, 34.5f});
-    }
-    ExpectOldKeptAndAllReadable(home / "EQOCT99.DAT", "", written);
+    EXPECT_NE(out.find("0 events imported ("), std::string::npos) << out;
+    // The month did not fit whole, so it is not there at all.
+    EXPECT_FALSE(std::filesystem::exists(home / "EQOCT99.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(home / "EQOCT99.DAT.new"));
     EXPECT_FALSE(std::filesystem::exists(home / "EQNOV99.DAT"));
   }
 }
@@ -282,8 +242,9 @@ TEST(EventFileFailures, NewRecordsGoWhereTheReaderStopsAndUnreadableTailsAreKept
     ScratchDir dir;
     WriteBytes(dir / "EQ.DAT", c.old);
     std::string error;
-    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
-    ASSERT_TRUE(writer) << error;
+    Failure failure;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
+    ASSERT_TRUE(writer) << failure.text;
     EXPECT_EQ(writer->ends_unreadable(), !c.side_file.empty());
     ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
     ASSERT_TRUE(writer->Write(kSecond, &error)) << error;
@@ -327,7 +288,7 @@ TEST(EventFileFailures, RepeatedFailedImportsKeepTheTailOnceAndLeaveNoEmptyFile)
     // The tail and the report fit, the records fit in neither month's file.
     EXPECT_EQ(import(1000), 1) << ReadBytes(home / "stderr");
     const std::string out = ReadBytes(home / "stdout");
-    EXPECT_NE(out.find("0 events imported\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("0 events imported ("), std::string::npos) << out;
     EXPECT_NE(out.find("kept in " + (home / "EQJAN94.DAT.bad").string()), std::string::npos) << out;
     EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT"), old);
     EXPECT_EQ(ReadBytes(home / "EQJAN94.DAT.bad"), "02,1400, 2");
@@ -342,8 +303,9 @@ TEST(EventFileFailures, RepeatedFailedImportsKeepTheTailOnceAndLeaveNoEmptyFile)
 TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
-  ASSERT_TRUE(writer) << error;
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
+  ASSERT_TRUE(writer) << failure.text;
   ASSERT_TRUE(writer->Write(kFirst, &error)) << error;
   // Another program appends a record without its line end.
   const std::string other = "01,1300, 3.5 -118.38  34.183 ";
@@ -357,7 +319,8 @@ TEST(EventFileFailures, RecordsAnotherProgramAppendedMeanwhileStay) {
 TEST(EventFileFailures, WriterRefusesTextThatWouldChangeHowLaterItemsRead) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
   ASSERT_TRUE(writer);
   for (const char* day : {"\"05", "0\"5", "1,2", "a\r\nb", "\x1a"}) {
     EXPECT_FALSE(writer->Write({day, "1300", 3.5f, -118, 34}, &error)) << day;
@@ -382,9 +345,9 @@ TEST(EventFileFailures, ReadersTakeOnlyRegularFilesAndNeverWait) {
         5);
     EXPECT_EQ(status, 0) << name << (status == kTimedOut ? ": hung" : ": opened");
   }
-  std::string error;
-  EXPECT_FALSE(EventWriter::Open(dir / "FIFO.DAT", &error));
-  EXPECT_EQ(error, "Path/File access error");
+  Failure failure;
+  EXPECT_FALSE(EventWriter::Open(dir / "FIFO.DAT", &failure));
+  EXPECT_EQ(failure.text, "Path/File access error");
 }
 
 TEST(EventFileFailures, ANumberItemReadsTheSameWhereverTheBufferEnds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ using testing::WriteBytes;
 
 std::string WriteOne(const std::filesystem::path& path, const EventOut& event) {
   std::string error;
-  auto writer = EventWriter::Open(path, &error);
-  EXPECT_TRUE(writer) << error;
+  Failure failure;
+  auto writer = EventWriter::Open(path, &failure);
+  EXPECT_TRUE(writer) << failure.text;
   EXPECT_TRUE(writer->Write(event, &error)) << error;
   EXPECT_TRUE(writer->Close(&error)) << error;
   return ReadBytes(path);
@@ -69,21 +71,22 @@ TEST(EventWriterTest, AppendsAfterOldRecordsAndMendsTheirEnd) {
 TEST(EventWriterTest, OpeningWithoutWritingLeavesTheFileAlone) {
   ScratchDir dir;
   WriteBytes(dir / "EQ.DAT", "01,1300, 3.5 -118.38  34.183 \x1a");
-  std::string error;
   {
-    auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
-    ASSERT_TRUE(writer) << error;
+    Failure failure;
+    auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
+    ASSERT_TRUE(writer) << failure.text;
   }
   EXPECT_EQ(ReadBytes(dir / "EQ.DAT"), "01,1300, 3.5 -118.38  34.183 \x1a");
 }
 
 TEST(EventWriterTest, ReportsWhyAFileCannotBeOpened) {
   ScratchDir dir;
-  std::string error;
-  EXPECT_FALSE(EventWriter::Open(dir / "missing" / "EQ.DAT", &error));
-  EXPECT_EQ(error, "Path not found");
-  EXPECT_FALSE(EventWriter::Open(dir.path(), &error));
-  EXPECT_EQ(error, "Path/File access error");
+  Failure failure;
+  EXPECT_FALSE(EventWriter::Open(dir / "missing" / "EQ.DAT", &failure));
+  EXPECT_EQ(failure.text, "Path not found");
+  EXPECT_EQ(failure.errno_value, ENOENT) << "what the system said, for a caller to act on";
+  EXPECT_FALSE(EventWriter::Open(dir.path(), &failure));
+  EXPECT_EQ(failure.text, "Path/File access error");
 }
 
 // What a reader produced from one file: the records, then how it ended.
@@ -114,7 +117,8 @@ Read ReadAll(const std::filesystem::path& path) {
 TEST(EventReaderTest, ReadsTheWrittenRecordBackExactly) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error);
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure);
   ASSERT_TRUE(writer);
   ASSERT_TRUE(writer->Write({"01", "1300", 3.5f, -118.38f, 34.183f}, &error));
   ASSERT_TRUE(writer->Write({"?", "?", std::nullopt, -116.437f, 34.2f}, &error));
@@ -246,7 +250,8 @@ float Latitude(int i) { return static_cast<float>((35000 - i % 991) / 1000.0); }
 TEST(EventReaderTest, ReadsLongFilesAcrossItsBuffer) {
   ScratchDir dir;
   std::string error;
-  auto writer = EventWriter::Open(dir / "EQ.DAT", &error, EventWriter::Sync::kOnClose);
+  Failure failure;
+  auto writer = EventWriter::Open(dir / "EQ.DAT", &failure, EventWriter::Sync::kOnClose);
   ASSERT_TRUE(writer);
   constexpr int kCount = 20000;  // several buffers' worth
   for (int i = 0; i < kCount; ++i) {

@@ -50,19 +50,19 @@ TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {
              std::string(kHeader) +
                  "1994-01-17T12:30:55.390Z,34.213,-118.537,18.2,6.7,mw,,,,,ci,ci3144585,"
                  "2016-01-01T00:00:00Z,\"1km NNW of Reseda, CA\",earthquake\r\n"
-                 "1994-01-17T12:31:58.120Z,34.275,-118.493,10,5.89,mw,,,,,ci,x,,\"Northridge, "
+                 "1994-01-17T12:31:58.120Z,34.275,-118.493,10,5.89,mw,,,,,ci,x1,,\"Northridge, "
                  "CA\",earthquake\r\n"
-                 "1994-01-20T10:00:00.000Z,34.0,-117.5,0,2.1,ml,,,,,ci,x,,\"quarry, CA\",quarry "
+                 "1994-01-20T10:00:00.000Z,34.0,-117.5,0,2.1,ml,,,,,ci,x2,,\"quarry, CA\",quarry "
                  "blast\r\n"
-                 "1995-03-01T00:00:00.000Z,36.0,-120.0,5,,,,,,,nc,x,,\"somewhere\",earthquake\r\n"
-                 "1991-12-31T23:59:00.000Z,36.0,-120.0,5,3.0,md,,,,,nc,x,,here,earthquake\r\n"
+                 "1995-03-01T00:00:00.000Z,36.0,-120.0,5,,,,,,,ci,x3,,\"somewhere\",earthquake\r\n"
+                 "1991-12-31T23:59:00.000Z,36.0,-120.0,5,3.0,md,,,,,ci,x4,,here,earthquake\r\n"
                  "not,a,row\r\n"
-                 "1994-02-01T00:30:00+01:00,33.5,-116.25,5,3.25,ml,,,,,ci,x,,there,earthquake\r\n"
-                 "1994-13-01T00:00:00Z,33.5,-116.25,5,3.2,ml,,,,,ci,x,,there,earthquake\r\n"
-                 "1994-01-05T01:02:03Z,north,-116.25,5,3.2,ml,,,,,ci,x,,there,earthquake\r\n"
-                 "1994-01-21T00:00:00Z,34.0,-117.0,5,NaN,ml,,,,,ci,x,,here,earthquake\r\n"
-                 "1994-01-22T00:00:00Z,nan,-117.0,5,3.1,ml,,,,,ci,x,,here,earthquake\r\n"
-                 "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x,,here,earthquake\r\n"
+                 "1994-02-01T00:30:00+01:00,33.5,-116.25,5,3.25,ml,,,,,ci,x5,,there,earthquake\r\n"
+                 "1994-13-01T00:00:00Z,33.5,-116.25,5,3.2,ml,,,,,ci,x6,,there,earthquake\r\n"
+                 "1994-01-05T01:02:03Z,north,-116.25,5,3.2,ml,,,,,ci,x7,,there,earthquake\r\n"
+                 "1994-01-21T00:00:00Z,34.0,-117.0,5,NaN,ml,,,,,ci,x8,,here,earthquake\r\n"
+                 "1994-01-22T00:00:00Z,nan,-117.0,5,3.1,ml,,,,,ci,x9,,here,earthquake\r\n"
+                 "1994-01-23T00:00:00Z,34.0,-117.0,5,inf,ml,,,,,ci,x10,,here,earthquake\r\n"
                  "\r\n");
   const auto result = ImportCatalog(home.path(), home / "query.csv", std::nullopt);
   ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
@@ -98,7 +98,8 @@ TEST(ImportTest, EveryFormatOfTheSameEventsGivesTheSameMonthFiles) {
     ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << c.fixture << ": " << result.error;
     const ImportReport& report = result.report;
     EXPECT_EQ(FilesIn(home.path()),
-              (std::vector<std::string>{"EQAPR10.DAT", "EQJUL52.DAT", "EQOCT99.DAT"}))
+              (std::vector<std::string>{"EQAPR10.DAT", "EQAPR10.DAT.ids", "EQJUL52.DAT",
+                                        "EQJUL52.DAT.ids", "EQOCT99.DAT", "EQOCT99.DAT.ids"}))
         << c.fixture;
     EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
               "16,0946, 7.1 -116.271  34.594 \r\n"
@@ -130,7 +131,8 @@ TEST(ImportTest, AppendsToAnExistingMonthFoundInAnyCase) {
   ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
   EXPECT_EQ(ReadBytes(home / "eqjun92.dat"),
             "01,0000, 3 -117  34 \r\n28,1157, 7.3 -116.437  34.2 \r\n");
-  EXPECT_EQ(FilesIn(home.path()), (std::vector<std::string>{"cat.csv", "eqjun92.dat"}));
+  EXPECT_EQ(FilesIn(home.path()),
+            (std::vector<std::string>{"cat.csv", "eqjun92.dat", "eqjun92.dat.ids"}));
 }
 
 // Two-digit years: January 1932 and January 2032 would share EQJAN32.DAT.
@@ -171,10 +173,10 @@ TEST(ImportTest, CommandLinePrintsCountsPerFileAndSkips) {
       home);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
-            "3 events imported\n"
-            "  EQJUN92.DAT   1\n"
-            "  EQJAN94.DAT   1\n"
-            "  EQOCT99.DAT   1\n"
+            "3 events imported (3 new, 0 revised), 0 already there\n"
+            "  EQJUN92.DAT   1 new\n"
+            "  EQJAN94.DAT   1 new\n"
+            "  EQOCT99.DAT   1 new\n"
             "3 events skipped\n"
             "  1 unreadable, line 7\n"
             "  1 with no magnitude, line 6\n"
@@ -196,10 +198,12 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
     int status;
     const char* says;  // in the message, or in the report
   } cases[] = {
-      {"events.csv", ReadBytes(Fixture("hector-mine.xml")), 0, "5 events imported"},
+      {"events.csv", ReadBytes(Fixture("hector-mine.xml")), 0, "5 events imported (5 new"},
+      // The same events again: where the fixtures give them the same ids,
+      // they are there already.
       {"events.xml", "\xEF\xBB\xBF \r\n" + ReadBytes(Fixture("hector-mine.geojson")), 0,
-       "5 events imported"},
-      {"events", ReadBytes(Fixture("hector-mine.txt")), 0, "5 events imported"},
+       " imported ("},
+      {"events", ReadBytes(Fixture("hector-mine.txt")), 0, " imported ("},
       {"feed.rss", "<?xml version=\"1.0\"?><rss><channel/></rss>", 2,
        "not a catalog (XML with root element rss)"},
       {"page.html", "<html><body>Not found</body></html>", 2, "root element html"},
@@ -228,7 +232,8 @@ TEST(ImportTest, FormatIsTakenFromTheContent) {
     }
   }
   EXPECT_EQ(FilesIn(home.path()),
-            (std::vector<std::string>{"EQAPR10.DAT", "EQJUL52.DAT", "EQOCT99.DAT"}));
+            (std::vector<std::string>{"EQAPR10.DAT", "EQAPR10.DAT.ids", "EQJUL52.DAT",
+                                      "EQJUL52.DAT.ids", "EQOCT99.DAT", "EQOCT99.DAT.ids"}));
 }
 
 // XML or JSON that does not parse is a broken file of its kind: it fails
@@ -252,7 +257,9 @@ TEST(ImportTest, ASingleFeatureIsACollectionOfOne) {
     const char* says;  // in the report, or in the message
     const char* october;
   } cases[] = {
-      {"event.geojson", event, 0, "1 events imported\n  EQOCT99.DAT   1\n0 events skipped",
+      {"event.geojson", event, 0,
+       "1 event imported (1 new, 0 revised), 0 already there\n  EQOCT99.DAT   1 new\n0 events "
+       "skipped",
        "16,0946, 7.1 -116.271  34.594 \r\n"},
       {"blast.geojson", blast, 0, "1 not earthquakes, event 1", ""},
       {"broken.geojson", broken, 1, "broken.geojson: feature 1: broken JSON", ""},
@@ -312,7 +319,7 @@ TEST(ImportTest, JsonBrokenInsideAFeatureEndsThere) {
       {"--import", (home / "broken.geojson").string(), "--home", home.path().string()}, home);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("broken.geojson: feature 7: broken JSON"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("2 events imported\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 events imported ("), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"),
             "16,0946, 7.1 -116.271  34.594 \r\n16,1003, 5.8 -116.3  34.65 \r\n");
   // Met while looking for another field: nothing is read after it.
@@ -392,9 +399,9 @@ TEST(ImportTest, ALowOpenFileLimitStillImportsEveryMonth) {
         },
         60);
     EXPECT_EQ(status, 0) << ReadBytes(home / "stderr");
-    EXPECT_NE(ReadBytes(home / "stdout").find("200 events imported\n"), std::string::npos)
+    EXPECT_NE(ReadBytes(home / "stdout").find("200 events imported ("), std::string::npos)
         << ReadBytes(home / "stdout");
-    EXPECT_EQ(FilesIn(home / "out").size(), static_cast<size_t>(kMonths));
+    EXPECT_EQ(FilesIn(home / "out").size(), static_cast<size_t>(2 * kMonths));  // and the indexes
     EXPECT_EQ(ReadBytes(home / "out" / "EQJAN80.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
     EXPECT_EQ(ReadBytes(home / "out" / "EQAUG96.DAT"), "03,0405, 3 -116.25  34.5 \r\n");
   }
@@ -410,7 +417,9 @@ TEST(ImportTest, ALineLongerThanTheBoundIsUnreadableWithItsNumber) {
                                    std::string(CatalogLines::kMaxLine, 'x'));
   const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
   ASSERT_EQ(result.failure, ImportResult::Failure::kNone) << result.error;
-  EXPECT_EQ(result.report.imported, 2);
+  // The row given twice is one event.
+  EXPECT_EQ(result.report.imported, 1);
+  EXPECT_EQ(result.report.already_there, 1);
   // The last line is as long as the bound: read, and refused as a row.
   EXPECT_EQ(result.report.of(Skip::kUnreadable).numbers, (std::vector<long>{3, 5}));
 }

@@ -26,9 +26,9 @@ Options WithKeys(const char* script) {
 TEST(MakeBackend, HeadlessTakesTheKeysAndIsScripted) {
   Options o = WithKeys("AC\\r");
   o.headless = true;
-  std::string error;
-  const auto backend = MakeBackend(o, {"quavis", false, FakeWindow}, &error);
-  ASSERT_TRUE(backend) << error;
+  Failure failure;
+  const auto backend = MakeBackend(o, {"quavis", false, FakeWindow}, &failure);
+  ASSERT_TRUE(backend) << failure.text;
   EXPECT_TRUE(backend->Scripted());
   EXPECT_EQ(EncodeKeyScript(backend->RemainingKeys()), "AC\\r");
 }
@@ -37,16 +37,32 @@ TEST(MakeBackend, TheWindowGetsTheTitleScaleAndKeysAndItsErrorComesBack) {
   Options o = WithKeys("Q");
   o.scale = 3;
   o.fullscreen = true;
-  std::string error;
-  EXPECT_FALSE(MakeBackend(o, {"seisin", false, FakeWindow}, &error));
-  EXPECT_EQ(error, "no window here");
+  Failure failure;
+  EXPECT_FALSE(MakeBackend(o, {"seisin", false, FakeWindow}, &failure));
+  EXPECT_EQ(failure.kind, Failure::Kind::kDisplay);
+  EXPECT_EQ(failure.text, "no window here");
   EXPECT_EQ(g_asked.title, "seisin");
   EXPECT_EQ(g_asked.scale, 3);
   EXPECT_TRUE(g_asked.fullscreen);
   EXPECT_EQ(EncodeKeyScript(g_asked.initial_keys), "Q");
 
-  EXPECT_FALSE(MakeBackend(o, {"seisin", false, nullptr}, &error));
-  EXPECT_EQ(error.rfind("cannot open a window", 0), 0u) << error;
+  EXPECT_FALSE(MakeBackend(o, {"seisin", false, nullptr}, &failure));
+  EXPECT_EQ(failure.kind, Failure::Kind::kDisplay);
+  EXPECT_EQ(failure.text.rfind("cannot open a window", 0), 0u) << failure.text;
+}
+
+// A recording that cannot start is no want of a display, whatever its
+// message says.
+TEST(MakeBackend, ARecordingThatCannotStartIsARecordFailure) {
+  Options o = WithKeys("Q");
+  o.headless = true;
+  for (const char* target : {"/no/such/dir/run.gif", "run.unknown"}) {
+    o.record = target;
+    Failure failure;
+    EXPECT_FALSE(MakeBackend(o, {"quavis", false, FakeWindow}, &failure)) << target;
+    EXPECT_EQ(failure.kind, Failure::Kind::kRecord) << failure.text;
+    EXPECT_NE(failure.text.find(target), std::string::npos) << failure.text;
+  }
 }
 
 }  // namespace

@@ -470,9 +470,10 @@ TEST_F(RecordedRun, AnUnwritablePlaceEndsBeforeAnythingRuns) {
     EXPECT_EQ(r.err.rfind("quavis: cannot ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    // The reason in the program's own style: "no such file or directory".
+    // The reason in the system's own words, as every message gives it:
+    // "No such file or directory".
     const size_t reason = r.err.rfind(": ") + 2;
-    EXPECT_TRUE(std::islower(static_cast<unsigned char>(r.err[reason]))) << r.err;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(r.err[reason]))) << r.err;
     EXPECT_FALSE(fs::exists(png)) << target << ": nothing ran";
   }
   ::setenv("PATH", path.c_str(), 1);

@@ -9,10 +9,14 @@ const quavisPage = (() => {
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(canvas.width, canvas.height);
   const keys = [];  // character codes; 256 is a lone Shift or Alt
+  const jobs = [];  // imports the program runs at its next wait
+  const kJob = -2;
+  let current = null;
   let waiter = null;
   let audio = null;
   let toneEnd = 0;
   let started = false;
+  const downloads = {};
 
   const page = {
     // What the program is doing, for tests and the curious: 'loading',
@@ -46,15 +50,58 @@ const quavisPage = (() => {
       status.textContent = (started ? 'The program stopped: ' : 'The page could not start: ') + text;
     },
 
-    show(rgba, width, height) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+    // The loading line: the program (the wasm) and the data (the map and
+    // the catalog), each as far as it has come.
+    loading(what, got, total) {
+      if (page.state !== 'loading') return;
+      downloads[what] = [got, total];
+      const kb = (n) => Math.round(n / 1024);
+      const part = (name, label) => {
+        const d = downloads[name];
+        if (!d) return `${label} waiting`;
+        return d[1] ? `${label} ${kb(d[0])} of ${kb(d[1])} KB` : `${label} ${kb(d[0])} KB`;
+      };
+      page.notice(`Loading: ${part('program', 'the program')}, ${part('data', 'the map and catalog')}\u2026`);
+    },
+
+    async fetchWithProgress(url, what) {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`${url}: ${response.status}`);
+      // A compressed download's length is not that of the bytes read.
+      const total = response.headers.get('content-encoding') ? 0
+        : Number(response.headers.get('content-length')) || 0;
+      if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+      const reader = response.body.getReader();
+      const parts = [];
+      let got = 0;
+      page.loading(what, 0, total);
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        got += value.length;
+        page.loading(what, got, total);
+      }
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const p of parts) {
+        bytes.set(p, at);
+        at += p.length;
+      }
+      return bytes;
+    },
+
+    // Rows first to first + rows - 1 of the screen, as RGBA bytes.
+    show(rgba, width, first, rows) {
+      image.data.set(rgba, first * width * 4);
+      context.putImageData(image, 0, 0, 0, first, width, rows);
       started = true;
     },
 
     // Resolves with the next key, or -1 once timeoutMs have passed
     // (negative: no limit; 0: just let the page draw and take keys).
     waitKey(timeoutMs) {
+      if (jobs.length) return Promise.resolve(kJob);
       if (keys.length) return Promise.resolve(keys.shift());
       return new Promise((resolve) => {
         let timer = null;
@@ -99,13 +146,16 @@ const quavisPage = (() => {
     // the storage is full, 2 when it failed otherwise. The line under the
     // canvas says what failed.
     async keepFile(path) {
-      const name = path.slice(path.lastIndexOf('/') + 1);
+      // The importer writes a month whole beside it, syncs and renames it:
+      // that sync is the month's own.
+      const name = path.slice(path.lastIndexOf('/') + 1).replace(/\.new$/, '');
       if (!path.startsWith('/quavis/') || !quavisStore.available) return 0;
       const FS = Module.FS;
       const bundled = FS.analyzePath('/bundle/' + name).exists ? FS.readFile('/bundle/' + name) : null;
       page.syncing++;
       try {
         await quavisStore.keep(name, FS.readFile(path), bundled);
+        if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
         return 0;
       } catch (e) {
         const full = e && e.name === 'QuotaExceededError';
@@ -116,6 +166,32 @@ const quavisPage = (() => {
         page.syncing--;
       }
     },
+
+    // A job for the program, run at its next wait for a key: an import of
+    // the catalog file at path (in the module's file system).
+    job(path, name) {
+      jobs.push({ path, name });
+      if (waiter) waiter(kJob);
+    },
+    nextJob() {
+      current = jobs.shift() || null;
+      return current ? current.path : null;
+    },
+    jobDone(status, report) {
+      const name = current ? current.name : 'the catalog';
+      try { Module.FS.unlink(current.path); } catch (_) { /* gone already */ }
+      current = null;
+      // As seisin --import reports it, for the file's own name and C:\QUAVIS\.
+      const lines = report.replace(/the file/g, name).replace(/^seisin: /gm, '').split('\n')
+        .filter((l) => l.trim() && !l.startsWith('Importing '));
+      document.getElementById('import-report').textContent =
+        [`Importing ${name} into C:\\QUAVIS\\`, ...lines].join('\n');
+      page.notice((lines[0] || `${name}: nothing to say`) +
+        (lines.length > 1 ? ' (the whole report is under Files)' : ''));
+      if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
+      page.imports++;
+    },
+    imports: 0,
 
     // As the program reads it: the same codes as the window's keys.
     key(code) {
@@ -277,6 +353,16 @@ const quavisPage = (() => {
     canvas.focus();
   });
 
+  // Browsers give a page opened from disk neither its wasm nor storage.
+  if (location.protocol === 'file:') {
+    page.fail('it must be served, not opened from a file: run make serve and open ' +
+      'http://localhost:8080/ (or put the folder on any web server)');
+  }
+  // Offline and installable once loaded (where the browser allows workers:
+  // over http from localhost, or https).
+  if (location.protocol !== 'file:' && navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
   window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));
   return page;
@@ -297,7 +383,17 @@ var Module = {
     });
   }],
   setStatus(text) {
-    if (text && quavisPage.state === 'loading') quavisPage.notice(text);
+    const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (m) quavisPage.loading('data', Number(m[1]), Number(m[2]));
+  },
+  // The wasm fetched here rather than by the runtime, so that the loading
+  // line can show its download.
+  instantiateWasm(imports, receive) {
+    quavisPage.fetchWithProgress('quavis.wasm', 'program')
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((r) => receive(r.instance, r.module))
+      .catch((e) => quavisPage.fail(e && e.name === 'CompileError' ? String(e) : 'quavis.wasm could not be loaded'));
+    return {};
   },
   onRuntimeInitialized() {
     quavisPage.state = 'running';

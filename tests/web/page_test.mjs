@@ -1,10 +1,13 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page | touch | storage
+// GROUP: numform | screens | pause | entry | page | touch | storage | offline | import
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import {
   args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt,
   readIndexedPng, run, scratchDir, serve, typeKeys, virtualClock, waitIdle,
@@ -36,6 +39,9 @@ async function withPage(body, { virtual = true } = {}) {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.log('page error:', e.message));
+    // The service worker has a test of its own; elsewhere it only races
+    // the navigations of the other tabs.
+    await page.setBypassServiceWorker(true);
     if (virtual) await virtualClock(page);
     await body(page, url);
   } finally {
@@ -130,6 +136,7 @@ async function entry() {
       }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
+        await other.setBypassServiceWorker(true);
         await virtualClock(other);
         await openAt(other, url, play);
         const diff = differences(await canvasPixels(other), replayed);
@@ -291,10 +298,8 @@ async function pageItself() {
   await run(['quavis.wasm', 'quavis.data'].map((missing) => [
     `a page without ${missing} shows an error`, async () => {
       const broken = path.join(scratch, `without-${missing}`);
-      fs.mkdirSync(broken);
-      for (const f of fs.readdirSync(opt.web)) {
-        if (f !== missing) fs.copyFileSync(path.join(opt.web, f), path.join(broken, f));
-      }
+      fs.cpSync(opt.web, broken, { recursive: true });
+      fs.rmSync(path.join(broken, missing));
       const { server, url } = await serve(broken);
       const browser = await launch();
       try {
@@ -427,16 +432,15 @@ async function touch() {
       await openAt(page, url, '');
       const idle = await page.evaluate(() => quavisPage.idleCount);
       const seen = [];
-      for (let i = 0; i < 3; i++) {
+      for (let i = 0; i < 4; i++) {
         await page.keyboard.press('Tab');
         seen.push(await page.evaluate(() => [document.activeElement.id || document.activeElement.tagName,
           getComputedStyle(document.activeElement).outlineStyle]));
       }
-      assert.deepEqual(seen.map((s) => s[0]), ['show-keys', 'save', 'A']);
+      assert.deepEqual(seen.map((s) => s[0]), ['show-keys', 'save', 'show-files', 'A']);
       for (const [, outline] of seen) assert.notEqual(outline, 'none');
       await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.press('Tab');
+      for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
       await page.keyboard.press('Enter');
       assert.equal(await page.$eval('#strip', (e) => e.hidden), false);
@@ -464,7 +468,10 @@ async function storage() {
   await withPage(async (a, url) => {
     const b = await a.browser().newPage();
     const c = await a.browser().newPage();
-    for (const p of [b, c]) await virtualClock(p);
+    for (const p of [b, c]) {
+      await p.setBypassServiceWorker(true);
+      await virtualClock(p);
+    }
     await run([
       ['two tabs entering events into one month, a third into another: every event is kept', async () => {
         // All three open before any of them stores a thing.
@@ -543,6 +550,277 @@ async function storage() {
       }],
     ]);
   });
+  // The Files panel.
+  await withPage(async (page, url) => {
+    const downloads = path.join(scratch, 'downloads');
+    fs.mkdirSync(downloads);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const fetched = async (name) => {
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(file);
+    };
+    const rows = () => page.$$eval('#file-list tr', (trs) => trs.map((tr) =>
+      [...tr.querySelectorAll('td')].slice(0, 4).map((td) => td.textContent)));
+    const home = copyDir(opt.data, path.join(scratch, 'files'));
+    const enter = 'EQ' + file('EQJAN96') + event('01', 117) + '99\\rY' + 'EQ' + file('EQMAR96') +
+      event('04', 120) + event('05', 121) + '99\\rY';
+    nativeScreen(opt.bin, home, enter, scratch);
+    await run([
+      ['the event files listed with size and records, each and all to download', async () => {
+        await openAt(page, url, '');
+        await typeKeys(page, enter);
+        await settled(page);
+        await page.click('#show-files');
+        const listed = await rows();
+        const native = fs.readdirSync(home).filter((f) => /^EQ.*\.DAT$/.test(f)).sort();
+        assert.deepEqual(listed.map((r) => r[0]), native);
+        for (const [name, size, records, where] of listed) {
+          const text = fs.readFileSync(path.join(home, name), 'latin1');
+          assert.equal(size, `${text.length.toLocaleString('en')} bytes`, name);
+          assert.equal(Number(records), text.split('\n').filter((l) => l.trim()).length, name);
+          const kept = ['EQJAN96.DAT', 'EQMAR96.DAT'].includes(name);
+          assert.equal(where, kept ? (name === 'EQMAR96.DAT' ? 'kept here' : 'added to here')
+            : 'comes with the page', name);
+        }
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Download EQMAR96.DAT"]');
+        assert.ok((await fetched('EQMAR96.DAT')).equals(fs.readFileSync(path.join(home, 'EQMAR96.DAT'))));
+        await page.click('#download-all');
+        const zipped = await fetched('quavis-event-files.zip');
+        // Stored entries: each file's bytes follow its name in the zip.
+        for (const name of native) {
+          const at = zipped.indexOf(Buffer.from(name)) + name.length;
+          const bytes = fs.readFileSync(path.join(home, name));
+          assert.ok(zipped.subarray(at, at + bytes.length).equals(bytes), `${name} in the zip`);
+        }
+      }],
+      ['a delete asks first; kept, or gone after a reload, the bundled file back underneath', async () => {
+        let asked = '';
+        const answer = (yes) => page.once('dialog', (d) => {
+          asked = d.message();
+          return yes ? d.accept() : d.dismiss();
+        });
+        answer(false);
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Delete EQMAR96.DAT"]');
+        assert.match(asked, /Delete EQMAR96\.DAT/);
+        assert.deepEqual((await page.evaluate(() => quavisStore.names())).sort(), ['EQJAN96.DAT', 'EQMAR96.DAT']);
+        answer(true);
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Delete EQMAR96.DAT"]');
+        await page.waitForFunction(() => !document.querySelector('#file-list tr[data-name="EQMAR96.DAT"]'));
+        answer(true);
+        await page.click('#file-list tr[data-name="EQJAN96.DAT"] button[aria-label="Delete EQJAN96.DAT"]');
+        assert.match(asked, /stays/);
+        await page.waitForFunction(() => document.querySelector('#file-list tr[data-name="EQJAN96.DAT"] td:nth-child(4)')
+          .textContent === 'comes with the page');
+        assert.deepEqual(await page.evaluate(() => quavisStore.names()), []);
+        const play = 'ACEFJAN96\\r';
+        await openAt(page, url, play);
+        const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, play, scratch));
+        assert.equal(diff, null, diff);
+      }],
+    ]);
+  });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+// A catalog picked or dropped onto the page is imported as seisin --import
+// does it: the same report, the same month files, and it plays.
+async function importing() {
+  const scratch = scratchDir('import');
+  const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
+  const nativeImport = (file) => {
+    const home = copyDir(opt.data, path.join(scratch, `home-${path.basename(file)}`));
+    const r = spawnSync(path.join(opt.bin, 'seisin'), ['--import', file, '--home', home], { encoding: 'utf8' });
+    return { home, status: r.status, report: r.stdout.split('\n').filter((l) => l.trim() && !l.startsWith('Importing ')) };
+  };
+  const reported = async (page, before) => {
+    await page.waitForFunction((n) => quavisPage.imports > n, { timeout: 30000 }, before);
+    await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
+    return (await page.$eval('#import-report', (e) => e.textContent)).split('\n');
+  };
+  const months = ['EQJUL52.DAT', 'EQOCT99.DAT', 'EQAPR10.DAT'];
+  // A page whose browser keeps no files yet.
+  const fresh = async (page, url) => {
+    await openAt(page, url, '');
+    await page.evaluate(async () => {
+      for (const n of await quavisStore.names()) await quavisStore.remove(n);
+    });
+    await openAt(page, url, '');
+  };
+  const play = 'SEEFOCT99\\r';
+  await withPage(async (page, url) => {
+    await run([
+      ...['hector-mine.csv', 'hector-mine.txt'].map((name) => [`${name} picked: the native report and month files`, async () => {
+        await fresh(page, url);
+        await page.click('#show-files');
+        const native = nativeImport(path.join(fixtures, name));
+        assert.equal(native.status, 0);
+        const before = await page.evaluate(() => quavisPage.imports);
+        await (await page.$('#import-file')).uploadFile(path.join(fixtures, name));
+        const report = await reported(page, before);
+        assert.equal(report[0], `Importing ${name} into C:\\QUAVIS\\`);
+        assert.deepEqual(report.slice(1), native.report);
+        assert.equal(await page.$eval('#status', (e) => e.textContent), `${native.report[0]} (the whole report is under Files)`);
+        for (const m of months) {
+          const stored = await page.evaluate(async (n) => {
+            const hit = (await quavisStore.readAll()).find(([k]) => k === n);
+            return hit ? new TextDecoder('latin1').decode(hit[1]) : null;
+          }, m);
+          assert.equal(stored, fs.readFileSync(path.join(native.home, m), 'latin1'), m);
+        }
+      }]),
+      ['a GeoJSON catalog dropped onto the page: the native report, and OCT99 plays', async () => {
+        await fresh(page, url);
+        const name = 'hector-mine.geojson';
+        const native = nativeImport(path.join(fixtures, name));
+        const before = await page.evaluate(() => quavisPage.imports);
+        await page.evaluate((text, n) => {
+          const dt = new DataTransfer();
+          dt.items.add(new File([text], n, { type: 'application/geo+json' }));
+          document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        }, fs.readFileSync(path.join(fixtures, name), 'utf8'), name);
+        const report = await reported(page, before);
+        assert.deepEqual(report.slice(1), native.report);
+        await typeKeys(page, play);
+        const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, native.home, play, scratch));
+        assert.equal(diff, null, diff);
+        // And after a reload, from the browser's storage.
+        await openAt(page, url, play);
+        assert.equal(differences(await canvasPixels(page), nativeScreen(opt.bin, native.home, play, scratch)), null);
+      }],
+      ['a file in no format: the native line, nothing written', async () => {
+        await openAt(page, url, '');
+        const junk = path.join(scratch, 'junk.dat');
+        fs.writeFileSync(junk, 'hello\nworld\n');
+        const r = spawnSync(path.join(opt.bin, 'seisin'), ['--import', junk, '--home', copyDir(opt.data, path.join(scratch, 'j'))], { encoding: 'utf8' });
+        assert.equal(r.status, 2);
+        await page.click('#show-files');
+        const before = await page.evaluate(() => quavisPage.imports);
+        await (await page.$('#import-file')).uploadFile(junk);
+        const report = await reported(page, before);
+        assert.equal(report[1], r.stderr.trim().replace(/^seisin: /, '').replace(junk, 'junk.dat'));
+      }],
+    ]);
+  });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+// Served well, opened from disk, loading, offline and installable.
+async function offline() {
+  const scratch = scratchDir('offline');
+  const menu = nativeScreen(opt.bin, opt.data, '', scratch);
+  const get = (url, headers = {}) => new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+  await run([
+    ['make serve sends gzip and validators, and answers a revalidation with 304', async () => {
+      const { server, url } = await serve(opt.web);
+      try {
+        for (const f of ['index.html', 'quavis.wasm', 'quavis.js']) {
+          const r = await get(url + f, { 'accept-encoding': 'gzip, br' });
+          assert.equal(r.status, 200);
+          assert.equal(r.headers['content-encoding'], 'gzip', f);
+          const body = zlib.gunzipSync(r.body);
+          assert.ok(body.equals(fs.readFileSync(path.join(opt.web, f))), f);
+          assert.ok(r.body.length < body.length, `${f} not smaller`);
+          assert.match(r.headers.etag, /^"[^"]+"$/);
+          assert.ok(r.headers['last-modified']);
+          assert.equal((await get(url + f, { 'if-none-match': r.headers.etag })).status, 304);
+          assert.equal((await get(url + f, { 'if-modified-since': r.headers['last-modified'] })).status, 304);
+          const plain = await get(url + f);
+          assert.equal(plain.headers['content-encoding'], undefined);
+          assert.ok(plain.body.equals(body));
+        }
+        // Nothing outside the folder: a climb out stays inside it.
+        assert.equal((await get(url + '..%2f..%2fREADME.md')).status, 404);
+      } finally {
+        server.close();
+      }
+    }],
+    ['a busy port is one line naming PORT=', async () => {
+      const { server, url } = await serve(opt.web);
+      try {
+        const port = new URL(url).port;
+        const serveJs = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'serve.mjs');
+        const r = spawnSync(process.execPath, [serveJs, opt.web, port], { encoding: 'utf8', timeout: 10000 });
+        assert.equal(r.status, 1);
+        assert.equal(r.stdout, '');
+        assert.match(r.stderr, new RegExp(`^Port ${port} is in use: .*PORT=\\d+\n$`));
+      } finally {
+        server.close();
+      }
+    }],
+  ]);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await run([
+      ['opened from disk the page says in one line that it must be served, and how', async () => {
+        await page.goto('file://' + path.join(opt.web, 'index.html'));
+        await page.waitForFunction(() => quavisPage.state === 'failed', { timeout: 20000 });
+        const status = await page.$eval('#status', (e) => e.textContent);
+        assert.match(status, /^The page could not start: it must be served, not opened from a file: run make serve and open http:\/\/localhost:8080\/ [^\n]*$/);
+      }],
+    ]);
+    const { server, url } = await serve(opt.web);
+    try {
+      await run([
+        ['the loading line shows the download of the wasm and of the data', async () => {
+          await page.evaluateOnNewDocument(() => {
+            window.statusLines = [];
+            document.addEventListener('DOMContentLoaded', () => {
+              const s = document.getElementById('status');
+              new MutationObserver(() => window.statusLines.push(s.textContent))
+                .observe(s, { childList: true, characterData: true, subtree: true });
+            });
+          });
+          await openAt(page, url, '');
+          const lines = await page.evaluate(() => window.statusLines);
+          assert.ok(lines.some((l) => /^Loading: the program \d+( of \d+)? KB, /.test(l)), lines.join(' | '));
+          assert.ok(lines.some((l) => /the map and catalog \d+ of \d+ KB/.test(l)), lines.join(' | '));
+          const wasmKb = Math.round(fs.statSync(path.join(opt.web, 'quavis.wasm')).size / 1024);
+          assert.ok(lines.some((l) => l.includes(`the program ${wasmKb}`)), `${wasmKb} KB: ${lines.join(' | ')}`);
+        }],
+        ['installable: a manifest with icons made from the screen', async () => {
+          const manifest = await page.evaluate(async () => {
+            const href = document.querySelector('link[rel=manifest]').href;
+            return (await fetch(href)).json();
+          });
+          assert.equal(manifest.display, 'standalone');
+          for (const icon of manifest.icons) {
+            const png = fs.readFileSync(path.join(opt.web, icon.src));
+            const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+            assert.equal(`${w}x${h}`, icon.sizes);
+          }
+          assert.ok(manifest.icons.some((i) => i.sizes === '512x512'));
+        }],
+        ['once loaded the page opens without a network, from the service worker', async () => {
+          await page.evaluate(() => navigator.serviceWorker.ready);
+          await page.reload();
+          await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+          await page.setOfflineMode(true);
+          try {
+            await openAt(page, url, 'AC');
+            const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, 'AC', scratch));
+            assert.equal(diff, null, diff);
+            await openAt(page, url, '');
+            assert.equal(differences(await canvasPixels(page), menu), null);
+          } finally {
+            await page.setOfflineMode(false);
+          }
+        }],
+      ]);
+    } finally {
+      server.close();
+    }
+  } finally {
+    await browser.close();
+  }
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
@@ -564,6 +842,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself, touch, storage };
+const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline, import: importing };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

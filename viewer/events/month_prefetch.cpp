@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "common/numform.h"
@@ -50,24 +51,29 @@ std::string_view FormOf(const Decimal& digits, float value, char* out) {
 }  // namespace
 
 void ParsedMonth::Add(const EventRecord& r) {
-  char magnitude[kNumberFormMax], longitude[kNumberFormMax], latitude[kNumberFormMax];
-  const std::string_view texts[kTexts] = {r.day, r.time,
-                                          r.magnitude_unknown
-                                              ? std::string_view(" ? ")
-                                              : FormOf(r.magnitude_digits, r.magnitude, magnitude),
-                                          FormOf(r.longitude_digits, r.longitude, longitude),
-                                          FormOf(r.latitude_digits, r.latitude, latitude)};
+  // The five texts side by side, then onto texts_ at once.
+  char texts[2 * 255 + 3 * kNumberFormMax];
+  char* p = texts;
   Event e;
+  // A form is made in place, so the move may be onto itself.
+  auto put = [&](Text t, std::string_view text) {
+    std::memmove(p, text.data(), text.size());
+    p += text.size();
+    e.lengths[t] = static_cast<uint8_t>(text.size());
+  };
+  put(kDay, r.day);
+  put(kTime, r.time);
+  put(kMagnitude,
+      r.magnitude_unknown ? std::string_view(" ? ") : FormOf(r.magnitude_digits, r.magnitude, p));
+  put(kLongitude, FormOf(r.longitude_digits, r.longitude, p));
+  put(kLatitude, FormOf(r.latitude_digits, r.latitude, p));
   e.magnitude = r.magnitude;
   e.longitude = r.longitude;
   e.latitude = r.latitude;
   e.pixel = map_({r.longitude, r.latitude});
   e.texts = static_cast<uint32_t>(texts_.size());
   e.magnitude_unknown = r.magnitude_unknown;
-  for (int k = 0; k < kTexts; ++k) {
-    e.lengths[k] = static_cast<uint8_t>(texts[k].size());
-    texts_ += texts[k];
-  }
+  texts_.append(texts, static_cast<size_t>(p - texts));
   events_.push_back(e);
 }
 

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "common/whole_file.h"
 #include "viewer/layers/county_lines.h"
 #include "viewer/layers/fault_lines.h"
 #include "viewer/shell/state_outline.h"
@@ -149,14 +150,9 @@ bool ExportGeoJson(const std::filesystem::path& dir, std::string* error) {
     return false;
   }
   for (const ExportFile& file : kExportFiles) {
-    const std::filesystem::path path = dir / file.name;
-    std::ofstream out(path, std::ios::binary);
-    if (out) file.write(out);
-    out.flush();
-    if (!out) {
-      if (error) *error = path.string() + ": cannot write";
-      return false;
-    }
+    std::ostringstream out;
+    file.write(out);
+    if (!WriteWholeFile(dir / file.name, out.view(), error)) return false;
   }
   return true;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quavis {
+
+// NAME.partial, where a file is made before it takes its name.
+std::filesystem::path PartialOf(const std::filesystem::path& path);
+
+// Writes the file whole or leaves what had the name as it was: the bytes go
+// to NAME.partial, which takes the name once all of them are written. On
+// failure the partial file is removed and error says why ("cannot write
+// NAME: No space left on device").
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+}  // namespace quavis
