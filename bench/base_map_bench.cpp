@@ -40,7 +40,7 @@ void BM_StateOutlineOnly(benchmark::State& state) {
   Console con(backend, host);
   con.SetViewPort(1, 33, 638, 478, 14);
   ShellState shell;
-  shell.command_key = "O";
+  shell.guide_view = true;
   AllOfCalifornia(con);
   for (auto _ : state) {
     DrawBaseMap(con, shell);

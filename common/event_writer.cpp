@@ -115,7 +115,7 @@ std::string FileErrorText(int errno_value) {
     case ENFILE:
       return "Too many files";
     default:
-      return std::strerror(errno_value);
+      return ErrnoText(errno_value);
   }
 }
 

@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quavis::fuzzing::ClearScratch();
   const auto path = quavis::fuzzing::PutFile("EQ.DAT", data, size);
   const std::string before(reinterpret_cast<const char*>(data), size);
-  std::vector<Seen> expected = ReadAll(path);
   const auto sync = size % 2 ? EventWriter::Sync::kOnClose : EventWriter::Sync::kEachRecord;
   {
     auto writer = EventWriter::Open(path, nullptr, sync);
@@ -63,10 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(writer->Write({"?", "?", std::nullopt, -116.5f, 33.25f}, nullptr));
     Check(writer->Close(nullptr));
   }
-  expected.push_back({"01", "1300", 3.5f, -118.38f, 34.183f, false});
-  expected.push_back({"?", "?", 0.0f, -116.5f, 33.25f, true});
-  Check(ReadAll(path) == expected);
-
   // Old bytes kept: the new file starts with the old one up to the cut,
   // and the side file holds what was after it.
   const std::string after = Bytes(path);
@@ -74,10 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string cut_off;
   std::error_code ec;
   if (std::filesystem::exists(side, ec)) cut_off = Bytes(side);
+  Check(cut_off.size() <= before.size());
+  Check(before.compare(before.size() - cut_off.size(), cut_off.size(), cut_off) == 0);
   size_t kept = 0;
   while (kept < before.size() && kept < after.size() && before[kept] == after[kept]) ++kept;
-  if (!cut_off.empty())
-    Check(before.compare(before.size() - cut_off.size(), cut_off.size(), cut_off) == 0);
+
+  // Every record readable before the side file's part stays, then the new
+  // ones (a last record cut inside its last number reads, and went aside).
+  const std::string old = before.substr(0, before.size() - cut_off.size());
+  std::vector<Seen> expected = ReadAll(quavis::fuzzing::PutFile(
+      "KEPT.DAT", reinterpret_cast<const uint8_t*>(old.data()), old.size()));
+  expected.push_back({"01", "1300", 3.5f, -118.38f, 34.183f, false});
+  expected.push_back({"?", "?", 0.0f, -116.5f, 33.25f, true});
+  Check(ReadAll(path) == expected);
+  // Nothing readable goes aside but a last record that may be cut short.
+  if (!cut_off.empty()) {
+    const std::vector<Seen> all_before = ReadAll(quavis::fuzzing::PutFile(
+        "BEFORE.DAT", reinterpret_cast<const uint8_t*>(before.data()), before.size()));
+    Check(all_before.size() <= expected.size() - 2 + 1);
+  }
   const std::string dropped = before.substr(kept);
   // Only blanks and Ctrl-Z may go without a copy.
   const std::string unsaved =

@@ -1,9 +1,9 @@
 // The catalog importer on any bytes, in whatever format they sniff as: every
-// event it reports is in its monthly file, every monthly file reads back
-// whole, and nothing else is written.
+// new event it reports is a record of a monthly file it names, every monthly
+// file reads back whole, and nothing else is written.
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <string>
 
 #include "common/eventfile.h"
@@ -23,33 +23,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(result.failure != quavis::ImportResult::Failure::kWriteFailed);
   const quavis::ImportReport& report = result.report;
   if (result.failure == quavis::ImportResult::Failure::kNotACatalog) Check(report.imported == 0);
-  std::map<std::string, long> expected;
+  // Into an empty home each event that is not a revision of another is one
+  // record, in the file of a month the report names.
+  std::set<std::string> months;
   long total = 0;
   for (const auto& [month, count] : report.per_month) {
     Check(count > 0);
-    Check(expected.emplace(quavis::MonthFileOf(month), count).second);
+    Check(months.insert(quavis::MonthFileOf(month)).second);
     total += count;
   }
-  Check(total == report.imported);
+  Check(total == report.imported && report.imported == report.fresh + report.revised);
+  long records = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(home, ec)) {
-    const auto found = expected.find(entry.path().filename().string());
-    Check(found != expected.end());
+    const std::string name = entry.path().filename().string();
+    // Beside a month file, the index of the catalog ids it holds.
+    if (name.ends_with(".ids")) {
+      Check(months.count(name.substr(0, name.size() - 4)) == 1);
+      continue;
+    }
+    Check(months.count(name) == 1);
     auto reader = quavis::EventReader::Open(entry.path(), nullptr);
     Check(reader.has_value());
     quavis::EventRecord r;
-    long n = 0;
     quavis::ReadResult last;
     while ((last = reader->Next(r)) == quavis::ReadResult::kRecord) {
       // Day and time are digits: no quote that would swallow the records after.
       Check(r.day.size() == 2 && r.time.size() == 4);
       Check(r.day.find_first_not_of("0123456789") == std::string::npos);
       Check(r.time.find_first_not_of("0123456789") == std::string::npos);
-      ++n;
+      ++records;
     }
-    Check(last == quavis::ReadResult::kEnd && n == found->second);
-    expected.erase(found);
+    Check(last == quavis::ReadResult::kEnd);
   }
-  Check(expected.empty());
+  Check(records == report.fresh);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "tests/ground.h"
 #include "tests/layer_fixture.h"
+#include "tests/session.h"
 #include "viewer/shell/state_outline.h"
 #include "viewer/shell/views.h"
 
@@ -23,9 +24,9 @@ class BaseMapTest : public LayerTest {
     c.SetViewPort(1, 33, 638, 478, 14);
     ApplyView(c, view);
   }
-  void Draw(Console& c, const std::string& key) {
+  void Draw(Console& c, bool guide_view = false) {
     ShellState state;
-    state.command_key = key;
+    state.guide_view = guide_view;
     DrawBaseMap(c, state);
   }
   void ApplyWindow(Console& c, float x1, float y1, float x2, float y2) {
@@ -43,7 +44,7 @@ TEST_F(BaseMapTest, AllOfCaliforniaFillsTheSeaAndTheBayOnly) {
   // The lines at the Oregon corner and the Mexican border are there first.
   EXPECT_EQ(At(-124.207f, 42.5f), kCyan);
   EXPECT_EQ(At(-117.0f, 32.0f), kCyan);
-  Draw(con, "E");
+  Draw(con);
   EXPECT_EQ(Text(1, 1, 12), "PLOTTING MAP");
   EXPECT_EQ(con.CellColour(1, 1), kCyan);
 
@@ -83,9 +84,9 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
     SCOPED_TRACE(view.code);
     ++views;
     Apply(con, view);
-    Draw(con, "");
+    Draw(con);
     Apply(other, view);
-    Draw(other, "O");
+    Draw(other, true);
     const std::vector<Ground> ground = Classify(con, other);
 
     const ViewPort& v = con.view_port();
@@ -117,7 +118,7 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
     }
 
     const std::string before = Pixels();
-    Draw(con, "");
+    Draw(con);
     EXPECT_TRUE(Pixels() == before) << "a second base map changed pixels";
   }
   EXPECT_EQ(views, 32);
@@ -127,7 +128,7 @@ TEST_F(BaseMapTest, EveryBaseMapViewFillsOnlyTheSeaAndRedrawsTheSame) {
 // must be clear of the shore or the bay stays black.
 TEST_F(BaseMapTest, AllOfCaliforniaFillsSanPabloBay) {
   Apply(con, *FindView("AC"));
-  Draw(con, "");
+  Draw(con);
   const PixelPoint seed = con.ToPixel(kOceanSeeds[1].at);
   EXPECT_EQ(con.picture().At(seed.x, seed.y), kCyan);
   // Every pixel whose centre lies in the bay's water, north of Point San Pablo.
@@ -155,9 +156,9 @@ TEST_F(BaseMapTest, AllOfCaliforniaFillsSanPabloBay) {
 TEST_F(BaseMapTest, WindowWithoutSeedShowsTheOutlineOnly) {
   // The Big Sur coast, between seeds 4, 13 and 14: sea, but no seed.
   ApplyWindow(con, -121.9f, 36.0f, -121.4f, 35.7f);
-  Draw(con, "");
+  Draw(con);
   ApplyWindow(other, -121.9f, 36.0f, -121.4f, 35.7f);
-  Draw(other, "O");
+  Draw(other, true);
   EXPECT_TRUE(Pixels() == std::string(other.picture().data(),
                                       other.picture().data() + Console::kWidth * Console::kHeight));
   const std::vector<Ground> ground = Classify(con, other);
@@ -166,15 +167,23 @@ TEST_F(BaseMapTest, WindowWithoutSeedShowsTheOutlineOnly) {
   EXPECT_EQ(Text(1, 1, 12), "PLOTTING MAP");
 }
 
-TEST_F(BaseMapTest, GuideKeyDrawsTheOutlineWithoutFill) {
-  for (const char* key : {"O", "o", "C"}) {
-    SCOPED_TRACE(key);
-    Apply(con, *FindView("AC"));
-    Draw(con, key);
-    const bool filled = std::string(key) == "C";
-    EXPECT_EQ(At(-124.0f, 38.0f), filled ? kCyan : 0);
+// The guide view's base map is the outline alone, however the guide was
+// reached; the menu and a zoom from it end the guide view, and fill again.
+TEST(BaseMapThroughTheShell, OnlyTheGuideViewLeavesTheSeaUnfilled) {
+  const struct {
+    const char* keys;
+    bool filled;
+  } kCases[] = {
+      {"OO", false}, {"ACO", false},  {"ACo", false},
+      {"AC", true},  {"OOMAC", true}, {"OOZ125\\r40\\r120\\r36\\r", true},
+  };
+  for (const auto& c : kCases) {
+    Session s(c.keys);
+    s.Run();
+    EXPECT_EQ(s.state.guide_view, !c.filled) << c.keys;
+    EXPECT_EQ(s.At(-124.0f, 38.0f), c.filled ? kCyan : 0) << c.keys;
     // The outline itself is drawn either way: the Lake Tahoe bend.
-    EXPECT_EQ(At(-120.0f, 39.0f), kCyan);
+    EXPECT_EQ(s.At(-120.0f, 39.0f), kCyan) << c.keys;
   }
 }
 
@@ -188,7 +197,7 @@ TEST_F(BaseMapTest, FillsRepaintLinesUnderThemAndTheLastSeedPaintsOregonBlack) {
   con.DrawLine({-124.27f, 41.45f}, {-124.27f, 41.7f}, 7);
   EXPECT_EQ(At(-124.25f, 42.05f), 7);
   EXPECT_EQ(At(-123.9f, 42.05f), 7);
-  Draw(con, "");
+  Draw(con);
   EXPECT_EQ(At(-124.25f, 42.05f), kCyan);  // sea north of the corner
   EXPECT_EQ(At(-124.27f, 41.575f), kCyan);
   EXPECT_EQ(At(-123.9f, 42.05f), 0);     // Oregon

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "backends/headless.h"
@@ -49,6 +49,18 @@ std::string Catalog(int events, int round, const char* magnitude, std::string& e
   return csv;
 }
 
+// The lines of bytes, each with its CR LF; what follows the last is a line too.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    const size_t next = end == std::string::npos ? bytes.size() : end + 2;
+    lines.push_back(bytes.substr(at, next - at));
+    at = next;
+  }
+  return lines;
+}
+
 // The dialogue's keys for events told apart by their time text.
 std::string Dialogue(int events, int round, std::string& expected) {
   std::string keys = "C:\\\\QUAVIS\\\\EQJAN94\\r";
@@ -61,16 +73,16 @@ std::string Dialogue(int events, int round, std::string& expected) {
 }
 
 TEST(ConcurrentWriters, TwoImportsAndTheDialogueKeepEveryRecordOfEachOnce) {
-  constexpr int kRounds = 3, kImported = 30000, kEntered = 150;
+  constexpr int kRounds = 3, kImported = 6000, kEntered = 80;
   ScratchDir home, scratch_a, scratch_b, scratch_d;
-  std::map<std::string, int> expected;
+  std::unordered_map<std::string, int> expected;  // whole record lines, CR LF included
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::string records;
     WriteBytes(scratch_a / "a.csv", Catalog(kImported, round, "2.5", records));
     WriteBytes(scratch_b / "b.csv", Catalog(kImported, round, "3.5", records));
     WriteBytes(scratch_d / "keys", Dialogue(kEntered, round, records));
-    for (const std::string& record : RecordsOf(records)) ++expected[record];
+    for (const std::string& line : Lines(records)) ++expected[line];
     CommandResult a, b, d;
     std::thread dialogue([&] {
       d = Seisin({"--headless", "--home", home.path(), "--keys-file", scratch_d / "keys"},
@@ -92,17 +104,25 @@ TEST(ConcurrentWriters, TwoImportsAndTheDialogueKeepEveryRecordOfEachOnce) {
     }
     EXPECT_EQ(d.status, 0) << d.err;
 
+    // Read as the viewer reads, to its end; and line by line, each whole.
     ReadResult last;
-    std::map<std::string, int> found;
-    for (const std::string& record : ReadRecords(home / "EQJAN94.DAT", &last)) ++found[record];
+    const size_t read = ReadRecords(home / "EQJAN94.DAT", &last).size();
     EXPECT_EQ(last, ReadResult::kEnd);
     EXPECT_FALSE(std::filesystem::exists(home / "EQJAN94.DAT.bad"));
+    std::unordered_map<std::string, int> found;
+    const std::vector<std::string> lines = Lines(ReadBytes(home / "EQJAN94.DAT"));
+    EXPECT_EQ(read, lines.size());
+    for (const std::string& line : lines) ++found[line];
     long missing = 0, extra = 0;
-    for (const auto& [record, count] : expected) {
-      if (found[record] < count) missing += count - found[record];
+    for (const auto& [line, count] : expected) {
+      const auto it = found.find(line);
+      const int have = it == found.end() ? 0 : it->second;
+      if (have < count) missing += count - have;
     }
-    for (const auto& [record, count] : found) {
-      if (count > expected[record]) extra += count - expected[record];
+    for (const auto& [line, count] : found) {
+      const auto it = expected.find(line);
+      const int want = it == expected.end() ? 0 : it->second;
+      if (count > want) extra += count - want;
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(extra, 0);

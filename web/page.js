@@ -149,6 +149,7 @@ const quavisPage = (() => {
       page.syncing++;
       try {
         await quavisStore.keep(name, FS.readFile(path), bundled);
+        if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
         return 0;
       } catch (e) {
         const full = e && e.name === 'QuotaExceededError';

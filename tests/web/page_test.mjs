@@ -39,6 +39,9 @@ async function withPage(body, { virtual = true } = {}) {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.log('page error:', e.message));
+    // The service worker has a test of its own; elsewhere it only races
+    // the navigations of the other tabs.
+    await page.setBypassServiceWorker(true);
     if (virtual) await virtualClock(page);
     await body(page, url);
   } finally {
@@ -133,6 +136,7 @@ async function entry() {
       }],
       ['a new page in the same browser reads it too', async () => {
         const other = await page.browser().newPage();
+        await other.setBypassServiceWorker(true);
         await virtualClock(other);
         await openAt(other, url, play);
         const diff = differences(await canvasPixels(other), replayed);
@@ -428,16 +432,15 @@ async function touch() {
       await openAt(page, url, '');
       const idle = await page.evaluate(() => quavisPage.idleCount);
       const seen = [];
-      for (let i = 0; i < 3; i++) {
+      for (let i = 0; i < 4; i++) {
         await page.keyboard.press('Tab');
         seen.push(await page.evaluate(() => [document.activeElement.id || document.activeElement.tagName,
           getComputedStyle(document.activeElement).outlineStyle]));
       }
-      assert.deepEqual(seen.map((s) => s[0]), ['show-keys', 'save', 'A']);
+      assert.deepEqual(seen.map((s) => s[0]), ['show-keys', 'save', 'show-files', 'A']);
       for (const [, outline] of seen) assert.notEqual(outline, 'none');
       await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.press('Tab');
+      for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
       await page.keyboard.press('Enter');
       assert.equal(await page.$eval('#strip', (e) => e.hidden), false);
@@ -465,7 +468,10 @@ async function storage() {
   await withPage(async (a, url) => {
     const b = await a.browser().newPage();
     const c = await a.browser().newPage();
-    for (const p of [b, c]) await virtualClock(p);
+    for (const p of [b, c]) {
+      await p.setBypassServiceWorker(true);
+      await virtualClock(p);
+    }
     await run([
       ['two tabs entering events into one month, a third into another: every event is kept', async () => {
         // All three open before any of them stores a thing.
@@ -541,6 +547,77 @@ async function storage() {
         const home = copyDir(opt.data, path.join(scratch, 'unkept'));
         const want = nativeScreen(opt.bin, home, 'EQ' + file('EQJAN96') + event('01', 117) + '99\\rYACEFJAN96\\r', scratch);
         assert.equal(differences(await canvasPixels(page), want), null);
+      }],
+    ]);
+  });
+  // The Files panel.
+  await withPage(async (page, url) => {
+    const downloads = path.join(scratch, 'downloads');
+    fs.mkdirSync(downloads);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const fetched = async (name) => {
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(file);
+    };
+    const rows = () => page.$$eval('#file-list tr', (trs) => trs.map((tr) =>
+      [...tr.querySelectorAll('td')].slice(0, 4).map((td) => td.textContent)));
+    const home = copyDir(opt.data, path.join(scratch, 'files'));
+    const enter = 'EQ' + file('EQJAN96') + event('01', 117) + '99\\rY' + 'EQ' + file('EQMAR96') +
+      event('04', 120) + event('05', 121) + '99\\rY';
+    nativeScreen(opt.bin, home, enter, scratch);
+    await run([
+      ['the event files listed with size and records, each and all to download', async () => {
+        await openAt(page, url, '');
+        await typeKeys(page, enter);
+        await settled(page);
+        await page.click('#show-files');
+        const listed = await rows();
+        const native = fs.readdirSync(home).filter((f) => /^EQ.*\.DAT$/.test(f)).sort();
+        assert.deepEqual(listed.map((r) => r[0]), native);
+        for (const [name, size, records, where] of listed) {
+          const text = fs.readFileSync(path.join(home, name), 'latin1');
+          assert.equal(size, `${text.length.toLocaleString('en')} bytes`, name);
+          assert.equal(Number(records), text.split('\n').filter((l) => l.trim()).length, name);
+          const kept = ['EQJAN96.DAT', 'EQMAR96.DAT'].includes(name);
+          assert.equal(where, kept ? (name === 'EQMAR96.DAT' ? 'kept here' : 'added to here')
+            : 'comes with the page', name);
+        }
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Download EQMAR96.DAT"]');
+        assert.ok((await fetched('EQMAR96.DAT')).equals(fs.readFileSync(path.join(home, 'EQMAR96.DAT'))));
+        await page.click('#download-all');
+        const zipped = await fetched('quavis-event-files.zip');
+        // Stored entries: each file's bytes follow its name in the zip.
+        for (const name of native) {
+          const at = zipped.indexOf(Buffer.from(name)) + name.length;
+          const bytes = fs.readFileSync(path.join(home, name));
+          assert.ok(zipped.subarray(at, at + bytes.length).equals(bytes), `${name} in the zip`);
+        }
+      }],
+      ['a delete asks first; kept, or gone after a reload, the bundled file back underneath', async () => {
+        let asked = '';
+        const answer = (yes) => page.once('dialog', (d) => {
+          asked = d.message();
+          return yes ? d.accept() : d.dismiss();
+        });
+        answer(false);
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Delete EQMAR96.DAT"]');
+        assert.match(asked, /Delete EQMAR96\.DAT/);
+        assert.deepEqual((await page.evaluate(() => quavisStore.names())).sort(), ['EQJAN96.DAT', 'EQMAR96.DAT']);
+        answer(true);
+        await page.click('#file-list tr[data-name="EQMAR96.DAT"] button[aria-label="Delete EQMAR96.DAT"]');
+        await page.waitForFunction(() => !document.querySelector('#file-list tr[data-name="EQMAR96.DAT"]'));
+        answer(true);
+        await page.click('#file-list tr[data-name="EQJAN96.DAT"] button[aria-label="Delete EQJAN96.DAT"]');
+        assert.match(asked, /stays/);
+        await page.waitForFunction(() => document.querySelector('#file-list tr[data-name="EQJAN96.DAT"] td:nth-child(4)')
+          .textContent === 'comes with the page');
+        assert.deepEqual(await page.evaluate(() => quavisStore.names()), []);
+        const play = 'ACEFJAN96\\r';
+        await openAt(page, url, play);
+        const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, opt.data, play, scratch));
+        assert.equal(diff, null, diff);
       }],
     ]);
   });

@@ -39,7 +39,7 @@ void DrawBaseMap(Console& con, const ShellState& state) {
   StateOutline4(con);
   StateOutline5(con);
   // The guide view shows the outline over its county map, unfilled.
-  if (state.command_key != "O" && state.command_key != "o") FillOcean(con);
+  if (!state.guide_view) FillOcean(con);
 }
 
 }  // namespace quavis

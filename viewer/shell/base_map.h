@@ -24,8 +24,8 @@ extern const std::span<const OceanSeed> kOceanSeeds;
 // Flood fills at every seed, in order; seeds outside the view port do nothing.
 void FillOcean(Console& con);
 
-// "PLOTTING MAP", the five outline pieces and, unless the last command key
-// is O (the guide view), the ocean fill. The command bar follows.
+// "PLOTTING MAP", the five outline pieces and, unless the guide view is
+// showing, the ocean fill. The command bar follows.
 void DrawBaseMap(Console& con, const ShellState& state);
 
 }  // namespace quavis

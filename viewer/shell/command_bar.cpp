@@ -83,7 +83,7 @@ Step CommandBar(Console& con, ShellState& state, bool full_entry) {
       return ChooseSquare(con, state);
     case 'O':
     case 'o':
-      ShowGuideView(con);
+      ShowGuideView(con, state);
       return Step::kBaseMap;
     case 'A':
       con.ClearScreen();

@@ -118,10 +118,11 @@ Step ZoomIn(Console& con, ShellState& state) {
   con.Pause(2);
 
   con.SetWorldWindow(one.x, one.y, two.x, two.y);
-  if (InGuideViewPort(con)) {
+  if (state.guide_view) {
     // The zoomed map goes into the framed map area, clear of text rows 1 and 2.
     con.ClearViewPort();
     SetMapArea(con);
+    state.guide_view = false;
   }
   con.ClearViewPort();
   DrawClosingLines(con);
@@ -143,7 +144,7 @@ Step ZoomIn(Console& con, ShellState& state) {
   return Step::kBaseMap;
 }
 
-Step ChooseSquare(Console& con, ShellState&) {
+Step ChooseSquare(Console& con, ShellState& state) {
   for (;;) {
     con.EraseToCursor();
     con.SetTextColour(kGreen);
@@ -155,6 +156,7 @@ Step ChooseSquare(Console& con, ShellState&) {
       con.SetViewPort(s.x1, s.y1, s.x2, s.y2);
       con.ClearViewPort();
       con.SetViewPort(s.x1, s.y1, s.x2, s.y2, kYellow);
+      state.guide_view = false;
       return Step::kAskArea;
     }
     con.Beep();

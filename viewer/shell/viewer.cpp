@@ -75,7 +75,8 @@ void RunViewer(Console& con, ShellState& state) {
   }
 }
 
-Step ShowMapMenu(Console& con, ShellState&) {
+Step ShowMapMenu(Console& con, ShellState& state) {
+  state.guide_view = false;
   con.ClearScreen();
   for (const MenuLine& line : kMenu) {
     con.LocateCursor(line.row, line.column);
@@ -109,7 +110,7 @@ Step AskArea(Console& con, ShellState& state) {
     }
     if (code == "OO" || code == "oo") {
       state.command_key.assign(1, 'O');  // assign of a literal trips a false -Wrestrict in g++ 12
-      ShowGuideView(con);
+      ShowGuideView(con, state);
       return Step::kBaseMap;
     }
     if (const View* view = FindView(code)) {

@@ -111,7 +111,8 @@ namespace {
 constexpr ViewPort kGuideViewPort{1, 1, 639, 479};
 }  // namespace
 
-void ShowGuideView(Console& con) {
+void ShowGuideView(Console& con, ShellState& state) {
+  state.guide_view = true;
   con.ClearScreen();
   con.SetViewPort(kGuideViewPort.x1, kGuideViewPort.y1, kGuideViewPort.x2, kGuideViewPort.y2);
   con.SetWorldWindow(-125, 43, -113, 31);
@@ -120,12 +121,6 @@ void ShowGuideView(Console& con) {
   CountyLinesS2(con);
   CountyLinesN1(con);
   CountyLinesN2(con);
-}
-
-bool InGuideViewPort(const Console& con) {
-  const ViewPort& v = con.view_port();
-  return v.x1 == kGuideViewPort.x1 && v.y1 == kGuideViewPort.y1 && v.x2 == kGuideViewPort.x2 &&
-         v.y2 == kGuideViewPort.y2;
 }
 
 void DrawClosingLines(Console& con) {

@@ -5,6 +5,7 @@
 
 #include "common/geometry.h"
 #include "viewer/layers/county_lines.h"
+#include "viewer/shell/shell_state.h"
 
 namespace quavis {
 
@@ -36,9 +37,7 @@ void DrawCountyTable(Console& con, CountyTable table);
 bool ApplyView(Console& con, const View& view);
 
 // The county guide view, up to the base map that follows it.
-void ShowGuideView(Console& con);
-// Whether the view port is the guide view's: the whole screen.
-bool InGuideViewPort(const Console& con);
+void ShowGuideView(Console& con, ShellState& state);
 
 // After a zoom, the whole-state view's lines from the Oregon corner and the
 // Mexican border, carried on to the edge of the current window where it
