@@ -5,6 +5,7 @@
 #include "backends/window.h"
 #include "common/console.h"
 #include "entry/seisin.h"
+#include "import/follow.h"
 #include "import/import.h"
 #include "runner/options.h"
 #include "runner/program.h"
@@ -13,7 +14,8 @@ namespace {
 
 constexpr const char* kIntro =
     R"(Usage: seisin [OPTION]...
-       seisin --import FILE [--min-mag M] [--home DIR]
+       seisin --import FILE|URL [--min-mag M] [--home DIR]
+       seisin --follow URL [--every SECONDS] [--min-mag M] [--home DIR]
 Enters earthquake events into an event file: asks for the file name, then
 for day, time, magnitude, longitude and latitude (degrees, minutes, tenth of
 a minute) of one event after another, and appends each as one line. 99 at
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
   // module loaded when needed.
   info.open_window = quavis::OpenWindow;
   info.before_screen = [](const quavis::Options& o) -> std::optional<int> {
+    if (o.follow) {
+      return quavis::FollowMain({o.home, *o.follow, o.every, o.min_magnitude}, std::cout,
+                                std::cerr);
+    }
     if (!o.import) return std::nullopt;
     return quavis::ImportMain({o.home, *o.import, o.min_magnitude}, std::cout, std::cerr);
   };

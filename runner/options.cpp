@@ -34,6 +34,7 @@ struct Reading {
   std::string_view record_setting;  // the first --record-... given
   std::string_view screen_option;   // the first option of a run with a screen
   std::string_view import_setting;  // the first setting of an import
+  bool every_given = false;
 };
 
 bool Writable(const std::string& path, std::string* error) {
@@ -175,6 +176,19 @@ bool Import(Reading& r, const std::string& v) {
   return true;
 }
 
+bool Follow(Reading& r, const std::string& v) {
+  r.options.follow = v;
+  return true;
+}
+
+bool Every(Reading& r, const std::string& v) {
+  double n;
+  if (!Number(r, "--every", v, 1, 86400, true, &n)) return false;
+  r.options.every = static_cast<int>(n);
+  r.every_given = true;
+  return true;
+}
+
 bool MinMag(Reading& r, const std::string& v) {
   r.options.min_magnitude = ParseFinite<float>(v);
   if (!r.options.min_magnitude) {
@@ -311,7 +325,19 @@ constexpr Flag kFlags[] = {
      OptionRun::kImport,
      Import,
      nullptr},
-    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import)"},
+    {{"--follow", "", "URL",
+      "poll the catalog URL at once and then every SECONDS, merging each answer as --import "
+      "does, until Ctrl-C or SIGTERM; a line for each poll that changed something"},
+     "seisin",
+     OptionRun::kImport,
+     Follow,
+     nullptr},
+    {{"--every", "", "SECONDS", "seconds between polls, 1 to 86400 (default 60; needs --follow)"},
+     "seisin",
+     OptionRun::kImport,
+     Every,
+     nullptr},
+    {{"--min-mag", "", "M", "leave out events below magnitude M (needs --import or --follow)"},
      "seisin",
      OptionRun::kImport,
      MinMag,
@@ -370,18 +396,27 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
     if (flag->run == OptionRun::kScreen && r.screen_option.empty())
       r.screen_option = flag->doc.name;
     if (flag->run == OptionRun::kImport && flag->doc.name != "--import" &&
-        r.import_setting.empty()) {
+        flag->doc.name != "--follow" && r.import_setting.empty()) {
       r.import_setting = flag->doc.name;
     }
   }
   // An import has no screen: an option of one is a mistake, as is a setting
   // of an import that is not made.
-  if (r.options.import && !r.screen_option.empty()) {
-    r.message = std::string(r.screen_option) + " does not go with --import";
+  if ((r.options.import || r.options.follow) && !r.screen_option.empty()) {
+    r.message = std::string(r.screen_option) + " does not go with " +
+                (r.options.import ? "--import" : "--follow");
     return false;
   }
-  if (!r.import_setting.empty() && !r.options.import) {
-    r.message = std::string(r.import_setting) + " needs --import FILE";
+  if (r.options.import && r.options.follow) {
+    r.message = "--follow does not go with --import";
+    return false;
+  }
+  if (r.every_given && !r.options.follow) {
+    r.message = "--every needs --follow URL";
+    return false;
+  }
+  if (!r.import_setting.empty() && !r.options.import && !r.options.follow) {
+    r.message = std::string(r.import_setting) + " needs --import FILE or --follow URL";
     return false;
   }
   // A setting of a recording that is not made is a mistake, not a no-op.

@@ -29,6 +29,9 @@ struct Options {
   // seisin only: --import FILE and its settings, a run with no screen.
   std::optional<std::string> import;
   std::optional<float> min_magnitude;
+  // seisin only: --follow URL [--every SECONDS], a run with no screen.
+  std::optional<std::string> follow;
+  int every = 60;
 };
 
 // What a command line asks for: a run with options, or a message and an exit

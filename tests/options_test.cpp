@@ -84,9 +84,16 @@ TEST(Options, ImportOptionsGoThroughTheTable) {
       {{"--import", "c", "--min-mag", "nan"}, "--min-mag nan: not a number"},
       {{"--import", "c", "--home", (dir / "none").string()},
        "--home " + (dir / "none").string() + ": not a directory"},
-      {{"--min-mag", "3"}, "--min-mag needs --import FILE"},
+      {{"--min-mag", "3"}, "--min-mag needs --import FILE or --follow URL"},
       {{"--import", "c", "--headless"}, "--headless does not go with --import"},
       {{"--keys", "x", "--import", "c"}, "--keys does not go with --import"},
+      {{"--follow", "http://h/", "--headless"}, "--headless does not go with --follow"},
+      {{"--follow", "http://h/", "--import", "c"}, "--follow does not go with --import"},
+      {{"--every", "5"}, "--every needs --follow URL"},
+      {{"--follow", "http://h/", "--every", "0"},
+       "--every 0: expected a whole number from 1 to 86400"},
+      {{"--follow", "http://h/", "--every", "1.5"},
+       "--every 1.5: expected a whole number from 1 to 86400"},
   };
   for (const auto& c : kMistakes) {
     const OptionsOutcome mistake = ParseOptions(c.args, "seisin", "");

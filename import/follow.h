@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace quavis {
+
+// What seisin --follow URL [--every SECONDS] [--min-mag M] [--home DIR] asks for.
+struct FollowRequest {
+  std::filesystem::path home;
+  std::string url;
+  int every_seconds = 60;
+  std::optional<float> min_magnitude;
+};
+
+// Polls the URL at once and then every every_seconds, on a fixed plan,
+// merging each answer into the month files as an import does; a request
+// after the first is conditional (ETag, Last-Modified), so an unchanged
+// feed costs one small answer. Prints a line for each poll that changed
+// something and for each that failed, and goes on after a failure. SIGINT
+// or SIGTERM ends it after the write in progress: status 130 after SIGINT,
+// else 0.
+int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace quavis

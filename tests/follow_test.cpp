@@ -1,0 +1,185 @@
+// seisin --follow: a feed served by a local test server that changes between
+// polls, conditional requests, failed polls gone past, a clean end on
+// SIGTERM and SIGINT, and a restart that duplicates nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/http_server.h"
+#include "tests/scratch_dir.h"
+
+extern char** environ;
+
+namespace quavis::testing {
+namespace {
+
+std::string Feature(const char* id, long long ms, double mag, long long updated) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                R"({"type":"Feature","properties":{"mag":%g,"time":%lld,"updated":%lld,)"
+                R"("type":"earthquake"},"geometry":{"type":"Point","coordinates":[-117.5,35.7]},)"
+                R"("id":"%s"})",
+                mag, ms, updated, id);
+  return text;
+}
+
+std::string Feed(const std::vector<std::string>& features) {
+  std::string json = R"({"type":"FeatureCollection","features":[)";
+  for (size_t i = 0; i < features.size(); ++i) json += (i ? "," : "") + features[i];
+  return json + "]}";
+}
+
+// seisin --follow running as a child, its output in files of scratch.
+class Follower {
+ public:
+  Follower(const std::string& url, const ScratchDir& home, const ScratchDir& scratch)
+      : out_(scratch / "stdout"), err_(scratch / "stderr") {
+    std::vector<std::string> args = {
+        QUAVIS_BINARY_DIR "/seisin", "--follow", url, "--every", "1", "--home",
+        home.path().string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Follower() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Waits (at most 10 s) until the output holds text count times.
+  bool WaitFor(const std::string& text, int count = 1) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::string out = ReadBytes(out_);
+      int found = 0;
+      for (size_t at = 0; (at = out.find(text, at)) != std::string::npos; ++at) ++found;
+      if (found >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  int Stop(int signal) {
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string out() const { return ReadBytes(out_); }
+
+ private:
+  std::filesystem::path out_, err_;
+  pid_t pid_ = -1;
+};
+
+class FollowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("QUAVIS_HTTP_TIMEOUT", "1", 1);
+  }
+};
+
+TEST_F(FollowTest, EachChangeIsMergedOnceAndAnUnchangedFeedCostsAConditionalRequest) {
+  const std::string a = Feature("ci1", 1562256000000, 4.0, 100);
+  const std::string b = Feature("ci2", 1562262648490, 6.4, 100);
+  std::atomic<int> polls{0};
+  std::atomic<bool> conditional{false};
+  HttpServer server([&](const HttpRequest& request) {
+    const int poll = ++polls;
+    HttpAnswer answer;
+    const auto inm = request.headers.find("if-none-match");
+    if (poll == 2 && inm != request.headers.end() && inm->second == "\"one\"") {
+      conditional = true;
+      return HttpAnswer{304, "Not Modified", {{"ETag", "\"one\""}}, ""};
+    }
+    if (poll <= 2) {
+      answer.body = Feed({a});
+      answer.headers.push_back({"ETag", "\"one\""});
+    } else {
+      // ci1 revised, ci2 new.
+      answer.body = Feed({Feature("ci1", 1562256000000, 4.3, 200), b});
+      answer.headers.push_back({"ETag", "\"two\""});
+    }
+    return answer;
+  });
+  ScratchDir home, scratch;
+  {
+    Follower follower(server.Url("/feed"), home, scratch);
+    ASSERT_TRUE(follower.WaitFor("1 new, 0 revised, 0 already there: EQJUL19.DAT (1 new)"))
+        << follower.out();
+    ASSERT_TRUE(
+        follower.WaitFor("1 new, 1 revised, 0 already there: EQJUL19.DAT (1 new, 1 revised)"))
+        << follower.out();
+    EXPECT_EQ(follower.Stop(SIGTERM), 0);
+    EXPECT_TRUE(conditional);
+    // One line at the start, one per changing poll, one at the end: the 304 said nothing.
+    const std::string out = follower.out();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+    EXPECT_NE(out.find("stopped"), std::string::npos) << out;
+  }
+  EXPECT_EQ(ReadBytes(home / "EQJUL19.DAT"),
+            "04,1600, 4.3 -117.5  35.7 \r\n"
+            "04,1750, 6.4 -117.5  35.7 \r\n");
+  // Restarted, it finds every event there already.
+  {
+    Follower follower(server.Url("/feed"), home, scratch);
+    ASSERT_TRUE(follower.WaitFor("Following"));
+    const int seen = polls;
+    while (polls < seen + 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(follower.Stop(SIGINT), 130);
+    EXPECT_EQ(follower.out().find("new,"), std::string::npos) << follower.out();
+  }
+  EXPECT_EQ(ReadBytes(home / "EQJUL19.DAT"),
+            "04,1600, 4.3 -117.5  35.7 \r\n"
+            "04,1750, 6.4 -117.5  35.7 \r\n");
+}
+
+// A failed poll is one line, and the next comes as planned.
+TEST_F(FollowTest, ItOutlivesAServerThatFailsOrIsDown) {
+  std::atomic<int> polls{0};
+  HttpServer server([&](const HttpRequest&) {
+    if (++polls == 1) return HttpAnswer{500, "Internal Server Error", {}, ""};
+    HttpAnswer answer;
+    answer.body = Feed({Feature("ci1", 1562256000000, 4.0, 100)});
+    return answer;
+  });
+  ScratchDir home, scratch;
+  Follower follower(server.Url("/feed"), home, scratch);
+  ASSERT_TRUE(follower.WaitFor("1 new, 0 revised")) << follower.out();
+  EXPECT_NE(follower.out().find(
+                "  poll failed: HTTP 500 Internal Server Error: " + server.Url("/feed") + "\n"),
+            std::string::npos)
+      << follower.out();
+  EXPECT_EQ(follower.Stop(SIGTERM), 0);
+
+  ScratchDir scratch_down;
+  const std::string down = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/feed";
+  Follower none(down, home, scratch_down);
+  ASSERT_TRUE(none.WaitFor("Couldn't connect to server", 2)) << none.out();
+  EXPECT_EQ(none.Stop(SIGTERM), 0);
+}
+
+}  // namespace
+}  // namespace quavis::testing
