@@ -12,10 +12,11 @@ namespace quavis {
 namespace {
 
 // The page answers with a character code, kModifierOnly for a lone Shift or
-// Alt, kPoint plus y * 640 + x for a tap on pixel (x, y) of the screen, or
-// -1 when the time ran out.
+// Alt, kPoint plus y * 640 + x for a tap on pixel (x, y) of the screen,
+// kPageJob, or -1 when the time ran out.
 constexpr int kModifierOnly = 256;
 constexpr int kPoint = 0x10000;
+constexpr int kPageJob = -2;  // the page has a job for the program (OnPageJob)
 
 EM_ASYNC_JS(int, PageWaitKey, (double timeout_ms),
             { return await quavisPage.waitKey(timeout_ms); });
@@ -83,7 +84,15 @@ void WebBackend::Present(const Frame& frame) {
 InputEvent WebBackend::NextKey(double timeout_s) {
   if (next_ < script_.size()) return InputEvent::Key(script_[next_++]);
   if (before_wait_ && timeout_s < 0) before_wait_();
-  const int code = PageWaitKey(timeout_s < 0 ? -1.0 : timeout_s * 1000);
+  const double until = Now() + timeout_s;
+  int code;
+  for (;;) {
+    const double left = timeout_s < 0 ? -1.0 : std::max(0.0, until - Now()) * 1000;
+    code = PageWaitKey(left);
+    if (code != kPageJob) break;
+    if (page_job_) page_job_();
+    if (timeout_s >= 0 && Now() >= until) return InputEvent::Timeout();
+  }
   if (code < 0) return InputEvent::Timeout();
   if (code == kModifierOnly) return InputEvent::Key({0, true});
   if (code >= kPoint) {

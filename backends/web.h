@@ -26,11 +26,15 @@ class WebBackend : public Backend {
   bool Scripted() const override { return next_ < script_.size(); }
   // Forgets the script's keys not yet read; true if there were any.
   bool DropScript();
+  // What the page asks the program to do while it waits (an import): run
+  // between two reads of the keys.
+  void OnPageJob(std::function<void()> run) { page_job_ = std::move(run); }
 
  private:
   std::vector<KeyEvent> script_;
   size_t next_ = 0;
   std::function<void()> before_wait_;
+  std::function<void()> page_job_;
   std::vector<uint8_t> shown_;  // the colour numbers on the canvas
   std::vector<uint32_t> rgba_;
 };

@@ -116,10 +116,8 @@ void Console::DrawGlyph(int row, int column) const {
 }
 
 void Console::DrawPendingText(const ViewPort& area) const {
+  if ((pending_rows_ & RowsOf(area)) == 0) return;
   const int r0 = area.y1 / kCellHeight, r1 = area.y2 / kCellHeight;
-  const uint32_t rows =
-      (r1 >= 31 ? ~uint32_t{0} : (uint32_t{2} << r1) - 1) & ~((uint32_t{1} << r0) - 1);
-  if ((pending_rows_ & rows) == 0) return;
   const int c0 = area.x1 / kCellWidth, c1 = area.x2 / kCellWidth;
   for (int r = r0; r <= r1; ++r) {
     if (!(pending_rows_ & (uint32_t{1} << r))) continue;
@@ -139,7 +137,7 @@ Framebuffer& Console::Pixels(const ViewPort& area) {
       area.y2 >= (deferred_row_ - 1) * kCellHeight) {
     WriteDeferred();
   }
-  DrawPendingText(area);
+  if (pending_rows_ & RowsOf(area)) DrawPendingText(area);
   return fb_;
 }
 

@@ -177,6 +177,11 @@ class Console {
   void MarkPending(int row, int column, size_t n);
   void DrawGlyph(int row, int column) const;
   void DrawPendingText(const ViewPort& area) const;
+  // The rows an area covers, a bit a row.
+  static uint32_t RowsOf(const ViewPort& area) {
+    const int r0 = area.y1 / kCellHeight, r1 = area.y2 / kCellHeight;
+    return (r1 >= 31 ? ~uint32_t{0} : (uint32_t{2} << r1) - 1) & ~((uint32_t{1} << r0) - 1);
+  }
   // Every read and write of the framebuffer goes through these: the pixels
   // of an area about to be drawn over, of the whole screen, and the
   // finished picture.

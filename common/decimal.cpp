@@ -49,16 +49,23 @@ float DecimalValue(Decimal d) {
 
 size_t DecimalForm(Decimal d, char* out) {
   if (d.digits == 0) return 0;
-  char digits[8];
-  int n = 0;
-  for (uint32_t q = d.digits; q != 0; q /= 10) digits[n++] = static_cast<char>('0' + q % 10);
+  // The digits from the last, trailing zeros left off.
+  char buf[8];
+  char* first = buf + sizeof buf;
+  int n = 0, zeros = 0;
+  for (uint32_t q = d.digits; q != 0; q /= 10, ++n) {
+    const char c = static_cast<char>('0' + q % 10);
+    if (c == '0' && first == buf + sizeof buf) {
+      ++zeros;
+    } else {
+      *--first = c;
+    }
+  }
   const int first_exp = n - 1 - d.fraction;
   // Seven digits or fewer in this range survive the rounding to a float and
   // back (checked for every one of them by `make verify`).
   if (first_exp < -1 || first_exp > 6) return 0;
-  for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(digits[i], digits[j]);
-  while (n > 1 && digits[n - 1] == '0') --n;
-  return LayoutNumber(d.negative, digits, n, first_exp, out);
+  return LayoutNumber(d.negative, first, n - zeros, first_exp, out);
 }
 
 }  // namespace quavis

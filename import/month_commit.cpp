@@ -16,6 +16,15 @@
 namespace quavis {
 
 namespace {
+// The page has no threads.
+#ifdef __EMSCRIPTEN__
+constexpr size_t kHelperThreads = 0;
+#else
+constexpr size_t kHelperThreads = 7;
+#endif
+}  // namespace
+
+namespace {
 
 bool WriteAll(int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {
@@ -133,7 +142,7 @@ bool FileCommit::Commit(std::string* error) {
       }
     }
   };
-  const size_t helpers = std::min<size_t>(7, staged_.size() / 8);
+  const size_t helpers = std::min<size_t>(kHelperThreads, staged_.size() / 8);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();

@@ -17,6 +17,15 @@
 namespace quavis {
 
 namespace {
+// The page has no threads.
+#ifdef __EMSCRIPTEN__
+constexpr size_t kHelperThreads = 0;
+#else
+constexpr size_t kHelperThreads = 7;
+#endif
+}  // namespace
+
+namespace {
 
 MonthCode CodeOf(int calendar_month) {
   return MonthCode{calendar_month % 12 + 1, (calendar_month / 12) % 100};
@@ -186,7 +195,7 @@ bool MonthFiles::Close(std::string* error) {
       }
     }
   };
-  const size_t helpers = std::min<size_t>(7, open.size() / 16);
+  const size_t helpers = std::min<size_t>(kHelperThreads, open.size() / 16);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();

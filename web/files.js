@@ -154,6 +154,29 @@ const quavisFiles = (() => {
       files.refresh();
     },
   };
+  // A catalog picked or dropped: imported as seisin --import does it.
+  async function importFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const FS = Module.FS;
+    if (!exists('/catalogs')) FS.mkdir('/catalogs');
+    const path = `/catalogs/${Date.now()}-${file.name.replace(/[^A-Za-z0-9._-]/g, '_')}`;
+    FS.writeFile(path, bytes);
+    quavisPage.notice(`Importing ${file.name}\u2026`);
+    quavisPage.job(path, file.name);
+  }
+  const picker = document.getElementById('import-file');
+  picker.addEventListener('change', () => {
+    for (const f of picker.files) importFile(f);
+    picker.value = '';
+  });
+  document.addEventListener('dragover', (e) => {
+    if ([...e.dataTransfer.types].includes('Files')) e.preventDefault();
+  });
+  document.addEventListener('drop', (e) => {
+    if (!e.dataTransfer.files.length) return;
+    e.preventDefault();
+    for (const f of e.dataTransfer.files) importFile(f);
+  });
   button.addEventListener('click', () => files.toggle());
   document.getElementById('download-all').addEventListener('click', () => files.downloadAll());
   return files;

@@ -9,6 +9,9 @@ const quavisPage = (() => {
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(canvas.width, canvas.height);
   const keys = [];  // character codes; 256 is a lone Shift or Alt
+  const jobs = [];  // imports the program runs at its next wait
+  const kJob = -2;
+  let current = null;
   let waiter = null;
   let audio = null;
   let toneEnd = 0;
@@ -98,6 +101,7 @@ const quavisPage = (() => {
     // Resolves with the next key, or -1 once timeoutMs have passed
     // (negative: no limit; 0: just let the page draw and take keys).
     waitKey(timeoutMs) {
+      if (jobs.length) return Promise.resolve(kJob);
       if (keys.length) return Promise.resolve(keys.shift());
       return new Promise((resolve) => {
         let timer = null;
@@ -142,7 +146,9 @@ const quavisPage = (() => {
     // the storage is full, 2 when it failed otherwise. The line under the
     // canvas says what failed.
     async keepFile(path) {
-      const name = path.slice(path.lastIndexOf('/') + 1);
+      // The importer writes a month whole beside it, syncs and renames it:
+      // that sync is the month's own.
+      const name = path.slice(path.lastIndexOf('/') + 1).replace(/\.new$/, '');
       if (!path.startsWith('/quavis/') || !quavisStore.available) return 0;
       const FS = Module.FS;
       const bundled = FS.analyzePath('/bundle/' + name).exists ? FS.readFile('/bundle/' + name) : null;
@@ -160,6 +166,32 @@ const quavisPage = (() => {
         page.syncing--;
       }
     },
+
+    // A job for the program, run at its next wait for a key: an import of
+    // the catalog file at path (in the module's file system).
+    job(path, name) {
+      jobs.push({ path, name });
+      if (waiter) waiter(kJob);
+    },
+    nextJob() {
+      current = jobs.shift() || null;
+      return current ? current.path : null;
+    },
+    jobDone(status, report) {
+      const name = current ? current.name : 'the catalog';
+      try { Module.FS.unlink(current.path); } catch (_) { /* gone already */ }
+      current = null;
+      // As seisin --import reports it, for the file's own name and C:\QUAVIS\.
+      const lines = report.replace(/the file/g, name).replace(/^seisin: /gm, '').split('\n')
+        .filter((l) => l.trim() && !l.startsWith('Importing '));
+      document.getElementById('import-report').textContent =
+        [`Importing ${name} into C:\\QUAVIS\\`, ...lines].join('\n');
+      page.notice((lines[0] || `${name}: nothing to say`) +
+        (lines.length > 1 ? ' (the whole report is under Files)' : ''));
+      if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
+      page.imports++;
+    },
+    imports: 0,
 
     // As the program reads it: the same codes as the window's keys.
     key(code) {

@@ -6,7 +6,7 @@
 'use strict';
 
 const kCache = 'quavis-page';
-const kFiles = ['./', 'index.html', 'page.js', 'store.js', 'files.js', 'page.css', 'keys.html', 'quavis.js',
+const kFiles = ['./', 'index.html', 'page.js', 'store.js', 'files.js', 'catalogs.js', 'page.css', 'keys.html', 'quavis.js',
   'quavis.wasm', 'quavis.data', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'];
 
 self.addEventListener('install', (e) => {

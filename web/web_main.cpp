@@ -7,6 +7,7 @@
 #include "backends/web.h"
 #include "common/keyscript.h"
 #include "web/page_host.h"
+#include "web/page_jobs.h"
 #include "web/web_storage.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // A link may open a view or start a playback, but it cannot write into
   // the files kept in this browser: the entry program takes only the keys a
   // person types.
+  web->OnPageJob(quavis::web::RunPageJobs);
   quavis::WebBackend& page = *web;
   quavis::web::PageHost host(quavis::web::kHome, [&page] {
     if (page.DropScript())

@@ -1,6 +1,6 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page | touch | storage | offline
+// GROUP: numform | screens | pause | entry | page | touch | storage | offline | import
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -624,6 +624,88 @@ async function storage() {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
+// A catalog picked or dropped onto the page is imported as seisin --import
+// does it: the same report, the same month files, and it plays.
+async function importing() {
+  const scratch = scratchDir('import');
+  const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
+  const nativeImport = (file) => {
+    const home = copyDir(opt.data, path.join(scratch, `home-${path.basename(file)}`));
+    const r = spawnSync(path.join(opt.bin, 'seisin'), ['--import', file, '--home', home], { encoding: 'utf8' });
+    return { home, status: r.status, report: r.stdout.split('\n').filter((l) => l.trim() && !l.startsWith('Importing ')) };
+  };
+  const reported = async (page, before) => {
+    await page.waitForFunction((n) => quavisPage.imports > n, { timeout: 30000 }, before);
+    await page.waitForFunction(() => quavisPage.syncing === 0, { timeout: 10000 });
+    return (await page.$eval('#import-report', (e) => e.textContent)).split('\n');
+  };
+  const months = ['EQJUL52.DAT', 'EQOCT99.DAT', 'EQAPR10.DAT'];
+  // A page whose browser keeps no files yet.
+  const fresh = async (page, url) => {
+    await openAt(page, url, '');
+    await page.evaluate(async () => {
+      for (const n of await quavisStore.names()) await quavisStore.remove(n);
+    });
+    await openAt(page, url, '');
+  };
+  const play = 'SEEFOCT99\\r';
+  await withPage(async (page, url) => {
+    await run([
+      ...['hector-mine.csv', 'hector-mine.txt'].map((name) => [`${name} picked: the native report and month files`, async () => {
+        await fresh(page, url);
+        await page.click('#show-files');
+        const native = nativeImport(path.join(fixtures, name));
+        assert.equal(native.status, 0);
+        const before = await page.evaluate(() => quavisPage.imports);
+        await (await page.$('#import-file')).uploadFile(path.join(fixtures, name));
+        const report = await reported(page, before);
+        assert.equal(report[0], `Importing ${name} into C:\\QUAVIS\\`);
+        assert.deepEqual(report.slice(1), native.report);
+        assert.equal(await page.$eval('#status', (e) => e.textContent), `${native.report[0]} (the whole report is under Files)`);
+        for (const m of months) {
+          const stored = await page.evaluate(async (n) => {
+            const hit = (await quavisStore.readAll()).find(([k]) => k === n);
+            return hit ? new TextDecoder('latin1').decode(hit[1]) : null;
+          }, m);
+          assert.equal(stored, fs.readFileSync(path.join(native.home, m), 'latin1'), m);
+        }
+      }]),
+      ['a GeoJSON catalog dropped onto the page: the native report, and OCT99 plays', async () => {
+        await fresh(page, url);
+        const name = 'hector-mine.geojson';
+        const native = nativeImport(path.join(fixtures, name));
+        const before = await page.evaluate(() => quavisPage.imports);
+        await page.evaluate((text, n) => {
+          const dt = new DataTransfer();
+          dt.items.add(new File([text], n, { type: 'application/geo+json' }));
+          document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        }, fs.readFileSync(path.join(fixtures, name), 'utf8'), name);
+        const report = await reported(page, before);
+        assert.deepEqual(report.slice(1), native.report);
+        await typeKeys(page, play);
+        const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, native.home, play, scratch));
+        assert.equal(diff, null, diff);
+        // And after a reload, from the browser's storage.
+        await openAt(page, url, play);
+        assert.equal(differences(await canvasPixels(page), nativeScreen(opt.bin, native.home, play, scratch)), null);
+      }],
+      ['a file in no format: the native line, nothing written', async () => {
+        await openAt(page, url, '');
+        const junk = path.join(scratch, 'junk.dat');
+        fs.writeFileSync(junk, 'hello\nworld\n');
+        const r = spawnSync(path.join(opt.bin, 'seisin'), ['--import', junk, '--home', copyDir(opt.data, path.join(scratch, 'j'))], { encoding: 'utf8' });
+        assert.equal(r.status, 2);
+        await page.click('#show-files');
+        const before = await page.evaluate(() => quavisPage.imports);
+        await (await page.$('#import-file')).uploadFile(junk);
+        const report = await reported(page, before);
+        assert.equal(report[1], r.stderr.trim().replace(/^seisin: /, '').replace(junk, 'junk.dat'));
+      }],
+    ]);
+  });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
 // Served well, opened from disk, loading, offline and installable.
 async function offline() {
   const scratch = scratchDir('offline');
@@ -760,6 +842,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline };
+const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline, import: importing };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

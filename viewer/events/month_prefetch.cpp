@@ -55,18 +55,25 @@ void ParsedMonth::Add(const EventRecord& r) {
   char texts[2 * 255 + 3 * kNumberFormMax];
   char* p = texts;
   Event e;
-  // A form is made in place, so the move may be onto itself.
   auto put = [&](Text t, std::string_view text) {
-    std::memmove(p, text.data(), text.size());
-    p += text.size();
+    for (char c : text) *p++ = c;  // a day or a time: a few characters
     e.lengths[t] = static_cast<uint8_t>(text.size());
+  };
+  // A number's form is made in place.
+  auto form = [&](Text t, const Decimal& digits, float value) {
+    const size_t n = FormOf(digits, value, p).size();
+    p += n;
+    e.lengths[t] = static_cast<uint8_t>(n);
   };
   put(kDay, r.day);
   put(kTime, r.time);
-  put(kMagnitude,
-      r.magnitude_unknown ? std::string_view(" ? ") : FormOf(r.magnitude_digits, r.magnitude, p));
-  put(kLongitude, FormOf(r.longitude_digits, r.longitude, p));
-  put(kLatitude, FormOf(r.latitude_digits, r.latitude, p));
+  if (r.magnitude_unknown) {
+    put(kMagnitude, " ? ");
+  } else {
+    form(kMagnitude, r.magnitude_digits, r.magnitude);
+  }
+  form(kLongitude, r.longitude_digits, r.longitude);
+  form(kLatitude, r.latitude_digits, r.latitude);
   e.magnitude = r.magnitude;
   e.longitude = r.longitude;
   e.latitude = r.latitude;

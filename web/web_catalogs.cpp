@@ -1,0 +1,196 @@
+// The catalog readers that natively use expat and simdjson, in the page
+// (and the fetch that natively uses libcurl):
+// the browser's own JSON parser takes the file apart, and this code turns
+// each feature into its event by the native reader's rules (the same field
+// parsers), for the importer's one record path.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/eventfile.h"
+#include "import/catalog_fields.h"
+#include "import/geojson_catalog.h"
+#include "import/http_fetch.h"
+#include "import/quakeml_catalog.h"
+
+namespace quavis {
+
+namespace {
+
+// The page's parse of a GeoJSON text (web/catalogs.js says its form).
+EM_JS(char*, PageParseGeoJson, (const char* text, int length),
+      { return allocateUTF8(quavisCatalogs.parseGeoJson(UTF8ToString(text, length))); });
+
+std::vector<std::string_view> Split(std::string_view s, char by) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t end = s.find(by, at);
+    parts.push_back(
+        s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+char Tag(std::string_view v) { return v.empty() ? 'm' : v[0]; }
+std::string_view Body(std::string_view v) { return v.substr(1); }
+
+std::optional<float> Number(std::string_view v) {
+  if (Tag(v) != 'd') return std::nullopt;
+  return ParseDecimal<float>(Body(v));
+}
+
+// A time in milliseconds since 1970, as the native reader takes it: an
+// integer, else a finite number rounded down.
+std::optional<int64_t> Milliseconds(std::string_view v) {
+  if (Tag(v) != 'd') return std::nullopt;
+  const std::string digits(Body(v));
+  if (digits.size() > kMaxValue) return std::nullopt;
+  char* end = nullptr;
+  const double whole = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || !std::isfinite(whole) || std::abs(whole) > 1e15) {
+    return std::nullopt;
+  }
+  const auto ms = static_cast<int64_t>(std::floor(whole));
+  if (!FromUnixMilliseconds(ms)) return std::nullopt;
+  return ms;
+}
+
+void AddIds(std::string_view text, CatalogEvent& event) {
+  for (size_t at = 0; at <= text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    AddEventId(event, text.substr(at, comma - at));
+    at = comma + 1;
+  }
+}
+
+// One feature line: its event, or nothing with the reason it was left out.
+std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
+  *reason = Skip::kUnreadable;
+  const auto f = Split(line, '\x1f');
+  if (f.empty() || f[0] != "f") return std::nullopt;
+  CatalogEvent event{};
+  event.earthquake = true;
+  size_t i = 1;
+  const char geometry = Tag(f[i]);
+  std::optional<float> lon, lat;
+  if (geometry == 'g') {
+    lon = Number(f[i + 1]);
+    lat = Number(f[i + 2]);
+    i += 3;
+  } else {
+    ++i;
+  }
+  bool properties = false;
+  std::optional<int64_t> time;
+  if (Tag(f[i]) == 'p') {
+    const std::string_view t = f[i + 1], updated = f[i + 2], ids = f[i + 3], mag = f[i + 4],
+                           type = f[i + 5];
+    time = Milliseconds(t);
+    if (Tag(updated) == 'd') event.updated_ms = Milliseconds(updated);
+    if (Tag(ids) == 's') AddIds(Body(ids), event);
+    bool magnitude = Tag(mag) == 'm' || Tag(mag) == 'n';
+    if (Tag(mag) == 'd') magnitude = (event.magnitude = Number(mag)).has_value();
+    bool typed = Tag(type) == 'm' || Tag(type) == 'n';
+    if (Tag(type) == 's') {
+      typed = true;
+      event.earthquake = IsEarthquakeType(Body(type));
+    }
+    properties = time && magnitude && typed;
+    i += 6;
+  } else {
+    ++i;
+  }
+  if (i < f.size() && Tag(f[i]) == 's') AddEventId(event, Body(f[i]));
+  if (geometry == 'm' || geometry == 'n') {
+    *reason = Skip::kNoOrigin;
+    return std::nullopt;
+  }
+  if (geometry != 'g' || !lon || !lat || !IsPosition(*lat, *lon) || !properties)
+    return std::nullopt;
+  event.longitude = *lon;
+  event.latitude = *lat;
+  event.time = *FromUnixMilliseconds(*time);
+  event.origin_ms = *time;
+  return event;
+}
+
+constexpr size_t kMaxFile = size_t{256} << 20;
+
+bool ReadWhole(int fd, std::string& into, std::string* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *error = FileErrorText(errno);
+    return false;
+  }
+  if (static_cast<size_t>(st.st_size) > kMaxFile) {
+    *error = "GeoJSON of " + std::to_string(st.st_size >> 20) +
+             " MiB; it is read whole, so at most 256 MiB";
+    return false;
+  }
+  into.resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  while (have < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + have, into.size() - have, static_cast<off_t>(have));
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  into.resize(have);
+  return true;
+}
+
+}  // namespace
+
+ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
+  std::string json;
+  if (!ReadWhole(fd, json, error)) return ReadEnd::kBroken;
+  char* parsed = PageParseGeoJson(json.data(), static_cast<int>(json.size()));
+  const std::string text = parsed ? parsed : "bthe browser could not parse it";
+  std::free(parsed);
+  const auto lines = Split(text, '\x1e');
+  const std::string_view head = lines.front();
+  if (head[0] == 'b') {
+    *error = "broken JSON: " + std::string(Body(head));
+    return ReadEnd::kBroken;
+  }
+  if (head[0] == 'j') {
+    *error = "JSON that is not a GeoJSON FeatureCollection or Feature";
+    return ReadEnd::kNotThisFormat;
+  }
+  for (size_t n = 1; n < lines.size(); ++n) {
+    Skip reason;
+    const auto event = Feature(lines[n], &reason);
+    const long number = static_cast<long>(n);
+    if (!event) {
+      sink.Skipped(number, reason);
+    } else if (!sink.Take(number, *event)) {
+      return ReadEnd::kStopped;
+    }
+  }
+  return ReadEnd::kDone;
+}
+
+// The page fetches with the browser, not libcurl: the importer here reads
+// only files the page hands it.
+bool IsHttpUrl(const std::string&) { return false; }
+FetchLimits FetchLimits::FromEnvironment() { return {}; }
+FetchResult Fetch(const std::string& url, const std::filesystem::path&, const FetchLimits&,
+                  const FetchValidators*, const std::atomic<bool>*) {
+  FetchResult result;
+  result.error = "the page fetches no URL itself: " + url;
+  return result;
+}
+
+ReadEnd ReadQuakeMl(int, CatalogSink&, std::string* error) {
+  *error = "QuakeML is not read in the page yet: import it with seisin --import";
+  return ReadEnd::kBroken;
+}
+
+}  // namespace quavis
