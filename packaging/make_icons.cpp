@@ -50,11 +50,7 @@ Screen Render(const fs::path& data) {
   IconHost host(data);
   quavis::Console con(backend, host);
   quavis::ShellState state;
-  try {
-    quavis::RunViewer(con, state);
-  } catch (const quavis::ProgramEnd&) {
-  } catch (const quavis::ProgramReplace&) {
-  }
+  quavis::RunToEnd([&] { quavis::RunViewer(con, state); });
   Screen screen(kWidth * kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {

@@ -67,7 +67,8 @@ TEST_F(Cli, WithoutADisplayTheWindowIsRefusedWithAHint) {
     saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     ::unsetenv(name);
   }
-  const CommandResult r = Run({"--keys", "QQ"});
+  // A home of its own: the first run on the shared data folder says it made it.
+  const CommandResult r = Run({"--home", QUAVIS_SOURCE_DIR "/data", "--keys", "QQ"});
   for (const auto& [name, value] : saved) {
     if (value) ::setenv(name.c_str(), value->c_str(), 1);
   }

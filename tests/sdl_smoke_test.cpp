@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,13 +169,7 @@ class SdlSmokeTest : public ::testing::Test {
     options.title = "quavis test";
     options.initial_keys = std::move(keys);
     std::string error;
-    // A server busy with other suites' clients now and then refuses a
-    // connection for a moment; a person would just try again.
     auto backend = OpenWindow(options, &error);
-    for (int attempt = 1; !backend && attempt < 4; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      backend = OpenWindow(options, &error);
-    }
     EXPECT_TRUE(backend) << error;
     return backend;
   }
@@ -220,8 +215,12 @@ class SdlSmokeTest : public ::testing::Test {
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string display = ":" + std::to_string(n);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A test killed on its timeout takes its server with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);
       ::close(fds[0]);
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
@@ -239,12 +238,23 @@ class SdlSmokeTest : public ::testing::Test {
       ::close(fds[0]);
       return;
     }
-    // Xvfb writes the display number to the pipe once it is ready.
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[16] = {};
-    const bool ready = ::poll(&p, 1, 5000) == 1 && ::read(fds[0], buf, sizeof buf - 1) > 0;
+    // Xvfb writes the display number, then a newline, to the pipe once it
+    // is ready, and dies if the pipe is closed between the two writes: read
+    // up to the newline. End of file is a server that did not start.
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (said.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+      char buf[16];
+      const ssize_t got = ::read(fds[0], buf, sizeof buf);
+      if (got <= 0) break;
+      said.append(buf, static_cast<size_t>(got));
+    }
     ::close(fds[0]);
-    if (!ready) {
+    if (said != std::to_string(n) + "\n") {
       ::kill(pid, SIGTERM);
       ::waitpid(pid, nullptr, 0);
       return;
