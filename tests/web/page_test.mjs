@@ -651,7 +651,7 @@ async function importing() {
   const play = 'SEEFOCT99\\r';
   await withPage(async (page, url) => {
     await run([
-      ...['hector-mine.csv', 'hector-mine.txt'].map((name) => [`${name} picked: the native report and month files`, async () => {
+      ...['hector-mine.csv', 'hector-mine.txt', 'hector-mine.xml'].map((name) => [`${name} picked: the native report and month files`, async () => {
         await fresh(page, url);
         await page.click('#show-files');
         const native = nativeImport(path.join(fixtures, name));
