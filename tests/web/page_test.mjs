@@ -712,10 +712,12 @@ async function following() {
   const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
   const feed = fs.readFileSync(path.join(fixtures, 'hector-mine.geojson'));
   let requests = 0;
+  let liveFeed = null;
   const feeds = http.createServer((req, res) => {
     requests++;
     const cors = req.url.startsWith('/open') ? { 'access-control-allow-origin': '*' } : {};
-    res.writeHead(200, { 'content-type': 'application/geo+json', ...cors }).end(feed);
+    res.writeHead(200, { 'content-type': 'application/geo+json', ...cors })
+      .end(req.url.endsWith('/live') ? liveFeed : feed);
   });
   await new Promise((resolve) => feeds.listen(0, '127.0.0.1', resolve));
   const base = `http://127.0.0.1:${feeds.address().port}`;
@@ -757,6 +759,37 @@ async function following() {
         }],
       ]);
     });
+    // LIVE watches the current month's file; what the follow merges into it
+    // is drawn as it arrives. The real clock: the month is today's.
+    await withPage(async (page, url) => {
+      await run([['LIVE draws what the follow brings into the current month', async () => {
+        const live = path.join(scratch, 'live.geojson');
+        fs.writeFileSync(live, JSON.stringify({ type: 'FeatureCollection', features: [
+          { type: 'Feature', id: 'live1', properties: { mag: 4.6, time: Date.now() - 60000, type: 'earthquake' },
+            geometry: { type: 'Point', coordinates: [-117.5, 34.1, 5] } }] }));
+        liveFeed = fs.readFileSync(live);
+        const keys = 'ACEFLIVE\\r';
+        await page.goto(`${url}?keys=${encodeURIComponent(keys)}&follow=${encodeURIComponent(base + '/open/live')}&every=1`);
+        await page.waitForFunction(() => typeof quavisPage !== 'undefined' && quavisPage.follows >= 2,
+          { timeout: 20000 });
+        // Drawn, and LIVE watching again a few times since.
+        const pauses = await page.evaluate(() => quavisPage.pauseCount);
+        await page.waitForFunction((n) => quavisPage.state === 'pause' && quavisPage.pauseCount > n + 2,
+          { timeout: 20000 }, pauses);
+        const liveHome = copyDir(opt.data, path.join(scratch, 'live-home'));
+        spawnSync(path.join(opt.bin, 'seisin'), ['--import', live, '--home', liveHome]);
+        // Below the two text rows (there LIVE's waiting line stays under the
+        // event's status line) the screen is the native playback of the file.
+        const got = await canvasPixels(page);
+        const want = nativeScreen(opt.bin, liveHome, keys, scratch);
+        const rows = 640 * 34 * 3;
+        assert.notEqual(differences(got, nativeScreen(opt.bin, opt.data, keys, scratch)), null, 'nothing drawn');
+        got.fill(0, 0, rows);
+        want.fill(0, 0, rows);
+        const diff = differences(got, want);
+        assert.equal(diff, null, diff);
+      }]]);
+    }, { virtual: false });
   } finally {
     feeds.close();
   }
