@@ -251,10 +251,11 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
 // Months read ahead on up to these many threads (no more than the cores the
 // process may use; beyond that, more only get in each other's way) while
 // the one before plays, and held at most this many at a time besides the
-// one playing, and no more than about this many bytes of their files.
+// one playing, and no more than about this many bytes of their files (with
+// the month playing, sixteen times the 1992-1996 catalog stays under 64 MiB).
 constexpr unsigned kMostReadThreads = 6;
 constexpr size_t kLookAhead = 8;
-constexpr double kBytesAhead = 8 << 20;
+constexpr double kBytesAhead = 4 << 20;
 
 }  // namespace
 
