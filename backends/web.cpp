@@ -93,7 +93,13 @@ InputEvent WebBackend::NextKey(double timeout_s) {
     if (page_job_) page_job_();
     if (timeout_s >= 0 && Now() >= until) return InputEvent::Timeout();
   }
-  if (code < 0) return InputEvent::Timeout();
+  if (code < 0) {
+    // The page's timer ran out, so that much time has passed, though its
+    // clock, coarsened, may read a little less: a pause would otherwise
+    // wait once more for the rest.
+    if (timeout_s > 0) clock_floor_ = std::max(clock_floor_, until);
+    return InputEvent::Timeout();
+  }
   if (code == kModifierOnly) return InputEvent::Key({0, true});
   if (code >= kPoint) {
     return InputEvent::Point((code - kPoint) % Frame::kWidth, (code - kPoint) / Frame::kWidth);
@@ -101,7 +107,7 @@ InputEvent WebBackend::NextKey(double timeout_s) {
   return InputEvent::Key({static_cast<char>(code), false});
 }
 
-double WebBackend::Now() { return emscripten_get_now() / 1000; }
+double WebBackend::Now() { return std::max(emscripten_get_now() / 1000, clock_floor_); }
 
 void WebBackend::Tone() { PageTone(); }
 

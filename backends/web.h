@@ -37,6 +37,7 @@ class WebBackend : public Backend {
   std::function<void()> page_job_;
   std::vector<uint8_t> shown_;  // the colour numbers on the canvas
   std::vector<uint32_t> rgba_;
+  double clock_floor_ = 0;  // seconds the page's timers have shown to have passed
 };
 
 // A line under the canvas, for what the page itself has to say.

@@ -437,21 +437,21 @@ float Console::InputNumber(std::string_view prompt) {
   }
 }
 
-void Console::Pause(double seconds) {
+bool Console::Pause(double seconds) {
   Present();
   if (seconds <= 0) {
     while (!Keep(backend_.NextKey(-1))) {
     }
     TakeTypedKeys();
-    return;
+    return true;
   }
   const double deadline = backend_.Now() + seconds;
   for (;;) {
     const double left = deadline - backend_.Now();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     if (Keep(backend_.NextKey(left))) {
       TakeTypedKeys();
-      return;
+      return true;
     }
   }
 }

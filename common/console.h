@@ -120,8 +120,10 @@ class Console {
   // An edited line with echo up to Enter; the cursor stays on the row.
   std::string InputLine();
   // Waits seconds, or until a key goes down; 0 waits for a key alone.
-  // A typed character stays unread.
-  void Pause(double seconds);
+  // A typed character stays unread. True when a key ended the wait.
+  bool Pause(double seconds);
+  // Keys come from a script, not a person (a headless run).
+  bool scripted() const { return backend_.Scripted(); }
   void Beep();
   // Passes an error message the screen shows to the backend (a headless run
   // writes it to stderr).

@@ -92,8 +92,11 @@ bool WriteOffered(const fs::path& user, const std::set<std::string>& names, std:
   return true;
 }
 
-// Copies from to to unless to exists; false with the reason otherwise.
-bool CopyIfAbsent(const fs::path& from, const fs::path& to, std::string* error) {
+enum class Copy { kMade, kThere, kFailed };
+
+// Copies from to to unless to exists (kThere: another run of a program
+// linked it first); kFailed with the reason in error.
+Copy CopyIfAbsent(const fs::path& from, const fs::path& to, std::string* error) {
   const fs::path tmp = TemporaryName(to.parent_path(), to.filename().string());
   std::error_code ec;
   fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
@@ -104,16 +107,15 @@ bool CopyIfAbsent(const fs::path& from, const fs::path& to, std::string* error) 
     *error =
         "cannot copy " + from.string() + " to " + to.parent_path().string() + ": " + ec.message();
     fs::remove(tmp, ec);
-    return false;
+    return Copy::kFailed;
   }
   const bool linked = ::link(tmp.c_str(), to.c_str()) == 0;
   const int link_errno = errno;
   fs::remove(tmp, ec);
-  if (!linked && link_errno != EEXIST) {
-    *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ErrnoText(link_errno);
-    return false;
-  }
-  return true;
+  if (linked) return Copy::kMade;
+  if (link_errno == EEXIST) return Copy::kThere;
+  *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ErrnoText(link_errno);
+  return Copy::kFailed;
 }
 
 }  // namespace
@@ -152,12 +154,13 @@ FolderSync SyncUserFolder(const fs::path& user, const fs::path& installed) {
       sync.error = user.string() + ": not a directory";
       return sync;
     }
-    fs::create_directories(user, ec);
+    // Programs started at once may race to make it: only the one whose
+    // mkdir made it says so.
+    sync.created = fs::create_directories(user, ec);
     if (ec) {
       sync.error = "cannot make " + user.string() + ": " + ec.message();
       return sync;
     }
-    sync.created = true;
   }
   if (installed.empty()) return sync;
   std::set<std::string> offered = ReadOffered(user);
@@ -169,8 +172,9 @@ FolderSync SyncUserFolder(const fs::path& user, const fs::path& installed) {
   const std::set<std::string> present = LowerNames(user);
   for (const std::string& name : fresh) {
     if (!present.count(Lower(name))) {
-      if (!CopyIfAbsent(installed / name, user / name, &sync.error)) continue;
-      ++sync.added;
+      const Copy copy = CopyIfAbsent(installed / name, user / name, &sync.error);
+      if (copy == Copy::kFailed) continue;
+      if (copy == Copy::kMade) ++sync.added;
     }
     offered.insert(name);
   }

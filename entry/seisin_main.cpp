@@ -44,7 +44,13 @@ catalog's event ids, else by time, magnitude and epicentre), a newer version
 of an event in place of the older; records typed in the dialogue stay.
 Importing the same file again changes nothing. NAME.DAT.ids beside each
 month file keeps what identifies its imported events. A file in none of
-these formats ends with status 2.
+these formats ends with status 2. FILE may be an http:// or https:// URL.
+
+To watch California now, follow a feed and play LIVE in quavis beside it:
+  seisin --follow https://earthquake.usgs.gov/earthquakes/feed/v1.0/summary/all_hour.geojson
+  quavis    (AC, E, a speed, then LIVE at the month question)
+The feeds all_hour, all_day, 2.5_day and all_week (.geojson) are under
+https://earthquake.usgs.gov/earthquakes/feed/v1.0/summary/.
 )";
 
 std::string Help() {

@@ -57,8 +57,20 @@ std::string Now() {
   return text;
 }
 
-// "3 new, 1 revised in EQJAN27.DAT (2 new, 1 revised), EQDEC26.DAT (1 new)"
-std::string Changes(const ImportReport& report) {
+// A file of its own for each answer, in the system's temporary directory.
+std::filesystem::path AnswerFile() {
+  std::error_code ec;
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ec) / "seisin-follow-XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern;
+}
+
+}  // namespace
+
+std::string FollowChangeLine(const ImportReport& report) {
   std::string line = std::to_string(report.fresh) + " new, " + std::to_string(report.revised) +
                      " revised, " + std::to_string(report.already_there) + " already there:";
   bool first = true;
@@ -77,19 +89,6 @@ std::string Changes(const ImportReport& report) {
   }
   return line;
 }
-
-// A file of its own for each answer, in the system's temporary directory.
-std::filesystem::path AnswerFile() {
-  std::error_code ec;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(ec) / "seisin-follow-XXXXXX").string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  return pattern;
-}
-
-}  // namespace
 
 int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& err) {
   if (!IsHttpUrl(request.url)) {
@@ -131,7 +130,7 @@ int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& er
         have_answer = true;
       }
       if (!result.report.changes.empty()) {
-        out << Now() << "  " << Changes(result.report) << std::endl;
+        out << Now() << "  " << FollowChangeLine(result.report) << std::endl;
       }
       if (result.failure != ImportResult::Failure::kNone) {
         out << Now() << "  poll failed: " << error << std::endl;

@@ -7,6 +7,12 @@
 
 namespace quavis {
 
+struct ImportReport;
+
+// The line a poll that changed something prints, after its time:
+// "3 new, 1 revised, 0 already there: EQJAN27.DAT (2 new, 1 revised), ...".
+std::string FollowChangeLine(const ImportReport& report);
+
 // What seisin --follow URL [--every SECONDS] [--min-mag M] [--home DIR] asks for.
 struct FollowRequest {
   std::filesystem::path home;

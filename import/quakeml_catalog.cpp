@@ -11,6 +11,7 @@
 
 #include "common/eventfile.h"
 #include "import/catalog_fields.h"
+#include "import/quakeml_event.h"
 
 namespace quavis {
 
@@ -79,54 +80,9 @@ Tag TagOf(std::string_view local, Tag parent, size_t depth) {
 // preferred one is still kept.
 constexpr size_t kMaxKept = 64;
 
-struct Origin {
-  std::string id, time, latitude, longitude;
-};
-
-struct Magnitude {
-  std::string id, mag;
-};
-
-struct Event {
-  std::string type, preferred_origin, preferred_magnitude, creation_time;
-  std::string public_id, source_id;  // publicID; catalog:eventsource + catalog:eventid
-  bool too_long = false;             // a text it holds is longer than any value may be
-  std::vector<Origin> origins;
-  std::vector<Magnitude> magnitudes;
-};
-
-template <typename T>
-const T* Preferred(const std::vector<T>& items, const std::string& id) {
-  for (const T& item : items) {
-    if (!id.empty() && item.id == id) return &item;
-  }
-  return items.empty() ? nullptr : &items.front();
-}
-
-// The event as the import takes it, or nothing when its origin or
-// magnitude does not read.
-std::optional<CatalogEvent> Resolve(const Event& e) {
-  const Origin* origin = Preferred(e.origins, e.preferred_origin);
-  const auto time = ParseIsoMilliseconds(Trim(origin->time));
-  const auto latitude = ParseDecimal<float>(Trim(origin->latitude));
-  const auto longitude = ParseDecimal<float>(Trim(origin->longitude));
-  if (!time || !latitude || !longitude || !IsPosition(*latitude, *longitude)) return std::nullopt;
-  CatalogEvent event;
-  event.time = *FromUnixMilliseconds(*time);
-  event.latitude = *latitude;
-  event.longitude = *longitude;
-  event.earthquake = IsEarthquakeType(e.type);
-  event.origin_ms = *time;
-  AddEventId(event, e.source_id);
-  AddEventId(event, e.public_id);
-  if (!e.creation_time.empty()) event.updated_ms = ParseIsoMilliseconds(Trim(e.creation_time));
-  if (const Magnitude* m = Preferred(e.magnitudes, e.preferred_magnitude)) {
-    const std::string_view text = Trim(m->mag);
-    event.magnitude = ParseDecimal<float>(text);
-    if (!event.magnitude && !text.empty()) return std::nullopt;
-  }
-  return event;
-}
+using Origin = QuakeMlOrigin;
+using Magnitude = QuakeMlMagnitude;
+using Event = QuakeMlEvent;
 
 class QuakeMlReader {
  public:
@@ -318,7 +274,7 @@ class QuakeMlReader {
           sink_.Skipped(events_, Skip::kUnreadable);
         } else if (event_.origins.empty()) {
           sink_.Skipped(events_, Skip::kNoOrigin);
-        } else if (const auto event = Resolve(event_)) {
+        } else if (const auto event = ResolveQuakeMlEvent(event_)) {
           if (!sink_.Take(events_, *event)) Stop(ReadEnd::kStopped, {});
         } else {
           sink_.Skipped(events_, Skip::kUnreadable);

@@ -47,6 +47,14 @@ case $depends in
   *) fail "Depends lacks the shared libraries: $depends" ;;
 esac
 
+# The long description as written, not escaped for XML on the way.
+description=$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')
+if [ "$description" = "$(cat "$source/packaging/description")" ]; then
+  pass "description"
+else
+  fail "the package's description differs from packaging/description: $description"
+fi
+
 # No error, and no warning but the one this package keeps: it is no upload
 # to Debian, so its first changelog entry closes no ITP bug.
 if lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" \

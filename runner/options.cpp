@@ -37,8 +37,9 @@ struct Reading {
   bool every_given = false;
 };
 
+// The dumps are made beside their name and renamed over it.
 bool Writable(const std::string& path, std::string* error) {
-  const auto failure = CheckWritable(path, WriteBy::kInPlace);
+  const auto failure = CheckWritable(path, WriteBy::kRename);
   if (failure) *error = failure->text;
   return !failure;
 }

@@ -190,12 +190,18 @@ TEST(MergeImportTest, AFileChangedAfterTheImportIsReconciledNotDeleted) {
             "02,2040, 3.3 -117  34 \r\n"
             "02,2040, 3.1 -117  34 \r\n"
             "30,0000, 1 -118  35 \r\n");
-  // Removing a record by hand is not undone by a re-import of the same version.
+  // A record of the import removed by hand comes back with its catalog,
+  // and the edit stays.
   std::string without = ReadBytes(home / "EQJUL19.DAT");
   without.erase(0, without.find('\n') + 1);
   WriteBytes(home / "EQJUL19.DAT", without);
-  Import(home, "c.geojson", v1);
-  EXPECT_NE(ReadBytes(home / "EQJUL19.DAT").find("3.3"), std::string::npos);
+  const ImportReport again = Import(home, "c.geojson", v1);
+  EXPECT_EQ(again.fresh, 1);
+  EXPECT_EQ(ReadBytes(home / "EQJUL19.DAT"),
+            "01,1653, 2 -117  34 \r\n"
+            "02,2040, 3.3 -117  34 \r\n"
+            "02,2040, 3.1 -117  34 \r\n"
+            "30,0000, 1 -118  35 \r\n");
 }
 
 TEST(MergeImportTest, TheReportCountsOneEventAsOneEvent) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -75,6 +77,45 @@ TEST_F(UserFolder, TheUsersFilesWinAndADeletedFileStaysDeleted) {
   EXPECT_EQ(ReadBytes(user / "eqmar94.dat"), "mine too");
   // No temporary copy is left behind.
   for (const auto& [name, bytes] : Contents(user)) EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name;
+}
+
+TEST_F(UserFolder, ProgramsStartedAtOnceFillTheFolderOnceAndCountOnlyTheirOwnCopies) {
+  constexpr int kFiles = 300;
+  constexpr int kRuns = 6;
+  for (int i = 0; i < kFiles; ++i) WriteBytes(installed / ("EQ" + std::to_string(i) + ".DAT"), "x");
+  const int data_files = kFiles + 2;
+  int start[2], report[2];
+  ASSERT_EQ(::pipe(start), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1);  // all start when the parent closes the pipe
+      const FolderSync sync = SyncUserFolder(user, installed);
+      const int line[2] = {sync.created ? 1 : 0, sync.error.empty() ? sync.added : -1};
+      (void)!::write(report[1], line, sizeof line);
+      ::_exit(0);
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  ::close(report[1]);
+  int created = 0, added = 0;
+  for (int line[2]; ::read(report[0], line, sizeof line) == sizeof line;) {
+    created += line[0];
+    ASSERT_GE(line[1], 0) << "a run failed";
+    added += line[1];
+  }
+  ::close(report[0]);
+  for (int status; ::wait(&status) > 0;) EXPECT_EQ(status, 0);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(added, data_files);
+  auto files = Contents(user);
+  EXPECT_EQ(files.erase(kOfferedList), 1u);
+  EXPECT_EQ(files.size(), static_cast<size_t>(data_files));
 }
 
 TEST_F(UserFolder, ACopyOfAReadOnlyInstalledFileIsTheUsersToWrite) {

@@ -169,18 +169,23 @@ const quavisPage = (() => {
 
     // A job for the program, run at its next wait for a key: an import of
     // the catalog file at path (in the module's file system).
-    job(path, name) {
-      jobs.push({ path, name });
+    job(path, name, kind = 'import', done = null) {
+      jobs.push({ path, name, kind, done });
       if (waiter) waiter(kJob);
     },
     nextJob() {
       current = jobs.shift() || null;
-      return current ? current.path : null;
+      return current ? `${current.kind}:${current.path}` : null;
     },
     jobDone(status, report) {
-      const name = current ? current.name : 'the catalog';
-      try { Module.FS.unlink(current.path); } catch (_) { /* gone already */ }
+      const job = current;
+      const name = job ? job.name : 'the catalog';
+      try { Module.FS.unlink(job.path); } catch (_) { /* gone already */ }
       current = null;
+      if (job && job.done) {
+        job.done(status, report);
+        return;
+      }
       // As seisin --import reports it, for the file's own name and C:\QUAVIS\.
       const lines = report.replace(/the file/g, name).replace(/^seisin: /gm, '').split('\n')
         .filter((l) => l.trim() && !l.startsWith('Importing '));
@@ -363,6 +368,63 @@ const quavisPage = (() => {
   if (location.protocol !== 'file:' && navigator.serviceWorker) {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
+  // ?follow=URL[&every=SECONDS]: the feed polled with the browser's fetch
+  // and each answer merged as seisin --follow does. A feed must allow
+  // cross-origin reading; one that does not is said in one line.
+  const params = new URLSearchParams(location.search);
+  page.follows = 0;
+  function follow(url, everySeconds) {
+    let polls = 0;
+    const stamp = () => new Date().toISOString().replace('T', ' ').slice(0, 19) + ' UTC';
+    const poll = async () => {
+      let response;
+      try {
+        // The browser's cache asks the feed with its validators (no header of
+        // the page's own, which a cross-origin feed would first have to allow).
+        response = await fetch(url, { cache: 'no-cache' });
+      } catch (e) {
+        page.notice(`Following ${url}: the feed cannot be read from this page (it allows no ` +
+          'cross-origin reading, or it cannot be reached); seisin --follow reads any feed.');
+        page.follows++;
+        return;
+      }
+      if (!response.ok) {
+        page.notice(`Following ${url}: ${stamp()} poll failed: HTTP ${response.status} ${response.statusText}`);
+        page.follows++;
+      } else {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        const FS = Module.FS;
+        if (!FS.analyzePath('/catalogs').exists) FS.mkdir('/catalogs');
+        const path = `/catalogs/follow-${++polls}`;
+        FS.writeFile(path, bytes);
+        page.job(path, url, 'follow', (status, report) => {
+          const line = report.replace(/the file/g, url).trim().split('\n')[0];
+          if (line) page.notice(`Following ${url}: ${stamp()} ${line}`);
+          if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
+          page.follows++;
+        });
+      }
+    };
+    poll();
+    setInterval(poll, everySeconds * 1000);
+  }
+  page.startFollowing = () => {
+    const url = params.get('follow');
+    if (!url) return;
+    let target;
+    try {
+      target = new URL(url, location.href);
+    } catch (_) {
+      page.notice(`?follow=${url}: not a URL`);
+      return;
+    }
+    if (!/^https?:$/.test(target.protocol)) {
+      page.notice(`?follow=${url}: not an http:// or https:// URL`);
+      return;
+    }
+    const every = Math.min(86400, Math.max(1, Number(params.get('every')) || 60));
+    follow(target.href, every);
+  };
   window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
   window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));
   return page;
@@ -399,6 +461,7 @@ var Module = {
     quavisPage.state = 'running';
     quavisPage.notice(quavisPage.unkept ? 'This browser keeps no files for this page: the ' +
       'viewer works, but files you write will not be kept.' : '');
+    quavisPage.startFollowing();
   },
   onAbort(what) {
     quavisPage.fail(String(what));

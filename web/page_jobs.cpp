@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "import/follow.h"
 #include "import/import.h"
 #include "web/web_storage.h"
 
@@ -25,16 +26,31 @@ EM_JS(void, PageJobDone, (int status, const char* report),
 
 void RunPageJobs() {
   while (char* job = PageNextJob()) {
-    ImportRequest request;
-    request.home = kHome;
-    request.file = job;
+    std::string what = job;
     std::free(job);
-    std::ostringstream out, err;
-    const int status = ImportMain(request, out, err);
+    const size_t colon = what.find(':');
+    const std::string kind = what.substr(0, colon), path = what.substr(colon + 1);
+    std::string report;
+    int status = 0;
+    if (kind == "follow") {
+      // One poll's answer, merged as seisin --follow merges it.
+      const ImportResult result = ImportCatalog(kHome, path, std::nullopt);
+      if (!result.report.changes.empty()) report = FollowChangeLine(result.report) + "\n";
+      if (result.failure != ImportResult::Failure::kNone) {
+        report += "poll failed: " + result.error + "\n";
+        status = 1;
+      }
+    } else {
+      ImportRequest request;
+      request.home = kHome;
+      request.file = path;
+      std::ostringstream out, err;
+      status = ImportMain(request, out, err);
+      report = err.str() + out.str();
+    }
     // The page names the file itself; the module's path of it says nothing.
-    std::string report = err.str() + out.str();
-    for (size_t at; (at = report.find(request.file)) != std::string::npos;) {
-      report.replace(at, request.file.size(), "the file");
+    for (size_t at; (at = report.find(path)) != std::string::npos;) {
+      report.replace(at, path.size(), "the file");
     }
     SaveChangedFiles();
     PageJobDone(status, report.c_str());

@@ -19,6 +19,7 @@
 #include "import/geojson_catalog.h"
 #include "import/http_fetch.h"
 #include "import/quakeml_catalog.h"
+#include "import/quakeml_event.h"
 
 namespace quavis {
 
@@ -124,14 +125,14 @@ std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
 
 constexpr size_t kMaxFile = size_t{256} << 20;
 
-bool ReadWhole(int fd, std::string& into, std::string* error) {
+bool ReadWhole(int fd, std::string& into, std::string* error, const char* format) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     *error = FileErrorText(errno);
     return false;
   }
   if (static_cast<size_t>(st.st_size) > kMaxFile) {
-    *error = "GeoJSON of " + std::to_string(st.st_size >> 20) +
+    *error = std::string(format) + " of " + std::to_string(st.st_size >> 20) +
              " MiB; it is read whole, so at most 256 MiB";
     return false;
   }
@@ -146,11 +147,71 @@ bool ReadWhole(int fd, std::string& into, std::string* error) {
   return true;
 }
 
+// The page's parse of a QuakeML text (web/catalogs.js says its form).
+EM_JS(char*, PageParseQuakeMl, (const char* text, int length),
+      { return allocateUTF8(quavisCatalogs.parseQuakeMl(UTF8ToString(text, length))); });
+
+// A text as the native reader keeps it: from its first character that is
+// not white space, at most kMaxValue of them; too long when more follow.
+std::string Kept(std::string_view text, bool* too_long) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  text.remove_prefix(first);
+  text = text.substr(0, text.find_last_not_of(kBlanks) + 1);
+  if (text.size() > kMaxValue) *too_long = true;
+  return std::string(text.substr(0, kMaxValue));
+}
+
+// Past this many origins or magnitudes only a preferred one is still kept.
+constexpr size_t kMaxKept = 64;
+
+template <typename T>
+void Keep(std::vector<T>& items, T item, const std::string& preferred) {
+  if (items.size() < kMaxKept) {
+    items.push_back(std::move(item));
+  } else if (!preferred.empty() && item.id == preferred) {
+    items.back() = std::move(item);
+  }
+}
+
+QuakeMlEvent QuakeMlEventOf(std::string_view line) {
+  const auto f = Split(line, '\x1f');
+  QuakeMlEvent e;
+  const auto at = [&](size_t i) { return i < f.size() ? f[i] : std::string_view(); };
+  e.type = Kept(at(0), &e.too_long);
+  e.preferred_origin = std::string(Trim(Kept(at(1), &e.too_long)));
+  e.preferred_magnitude = std::string(Trim(Kept(at(2), &e.too_long)));
+  e.creation_time = Kept(at(3), &e.too_long);
+  if (at(4).size() <= kMaxValue) e.public_id = std::string(at(4));
+  if (at(5).size() <= kMaxValue) e.source_id = std::string(at(5));
+  if (!at(6).empty()) {
+    for (std::string_view o : Split(at(6), '\x1d')) {
+      const auto p = Split(o, '\x1c');
+      if (p.size() != 4) continue;
+      bool too_long = false;
+      QuakeMlOrigin origin{std::string(p[0]), Kept(p[1], &too_long), Kept(p[2], &too_long),
+                           Kept(p[3], &too_long)};
+      e.too_long |= too_long;
+      Keep(e.origins, std::move(origin), e.preferred_origin);
+    }
+  }
+  if (!at(7).empty()) {
+    for (std::string_view m : Split(at(7), '\x1d')) {
+      const auto p = Split(m, '\x1c');
+      if (p.size() != 2) continue;
+      Keep(e.magnitudes, QuakeMlMagnitude{std::string(p[0]), Kept(p[1], &e.too_long)},
+           e.preferred_magnitude);
+    }
+  }
+  return e;
+}
+
 }  // namespace
 
 ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
   std::string json;
-  if (!ReadWhole(fd, json, error)) return ReadEnd::kBroken;
+  if (!ReadWhole(fd, json, error, "GeoJSON")) return ReadEnd::kBroken;
   char* parsed = PageParseGeoJson(json.data(), static_cast<int>(json.size()));
   const std::string text = parsed ? parsed : "bthe browser could not parse it";
   std::free(parsed);
@@ -188,9 +249,36 @@ FetchResult Fetch(const std::string& url, const std::filesystem::path&, const Fe
   return result;
 }
 
-ReadEnd ReadQuakeMl(int, CatalogSink&, std::string* error) {
-  *error = "QuakeML is not read in the page yet: import it with seisin --import";
-  return ReadEnd::kBroken;
+ReadEnd ReadQuakeMl(int fd, CatalogSink& sink, std::string* error) {
+  std::string xml;
+  if (!ReadWhole(fd, xml, error, "QuakeML")) return ReadEnd::kBroken;
+  char* parsed = PageParseQuakeMl(xml.data(), static_cast<int>(xml.size()));
+  const std::string text = parsed ? parsed : "bthe browser could not parse it";
+  std::free(parsed);
+  const auto lines = Split(text, '\x1e');
+  const std::string_view head = lines.front();
+  if (head[0] == 'b') {
+    *error = std::string(Body(head));
+    return ReadEnd::kBroken;
+  }
+  if (head[0] == 'j') {
+    *error = "XML with root element " + std::string(Body(head));
+    return ReadEnd::kNotThisFormat;
+  }
+  for (size_t n = 1; n < lines.size(); ++n) {
+    const QuakeMlEvent e = QuakeMlEventOf(lines[n]);
+    const long number = static_cast<long>(n);
+    if (e.too_long) {
+      sink.Skipped(number, Skip::kUnreadable);
+    } else if (e.origins.empty()) {
+      sink.Skipped(number, Skip::kNoOrigin);
+    } else if (const auto event = ResolveQuakeMlEvent(e)) {
+      if (!sink.Take(number, *event)) return ReadEnd::kStopped;
+    } else {
+      sink.Skipped(number, Skip::kUnreadable);
+    }
+  }
+  return ReadEnd::kDone;
 }
 
 }  // namespace quavis

@@ -1,6 +1,6 @@
 // The page in a real headless browser, against the native headless program.
 //   node page_test.mjs GROUP --web BUILD_WEB/page --bin NATIVE_BUILD --data DATA
-// GROUP: numform | screens | pause | entry | page | touch | storage | offline | import
+// GROUP: numform | screens | pause | entry | page | touch | storage | offline | import | follow
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -651,7 +651,7 @@ async function importing() {
   const play = 'SEEFOCT99\\r';
   await withPage(async (page, url) => {
     await run([
-      ...['hector-mine.csv', 'hector-mine.txt'].map((name) => [`${name} picked: the native report and month files`, async () => {
+      ...['hector-mine.csv', 'hector-mine.txt', 'hector-mine.xml'].map((name) => [`${name} picked: the native report and month files`, async () => {
         await fresh(page, url);
         await page.click('#show-files');
         const native = nativeImport(path.join(fixtures, name));
@@ -703,6 +703,96 @@ async function importing() {
       }],
     ]);
   });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+// ?follow=URL: a feed on a server of the test's own, of another origin.
+async function following() {
+  const scratch = scratchDir('follow');
+  const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
+  const feed = fs.readFileSync(path.join(fixtures, 'hector-mine.geojson'));
+  let requests = 0;
+  let liveFeed = null;
+  const feeds = http.createServer((req, res) => {
+    requests++;
+    const cors = req.url.startsWith('/open') ? { 'access-control-allow-origin': '*' } : {};
+    res.writeHead(200, { 'content-type': 'application/geo+json', ...cors })
+      .end(req.url.endsWith('/live') ? liveFeed : feed);
+  });
+  await new Promise((resolve) => feeds.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${feeds.address().port}`;
+  const home = copyDir(opt.data, path.join(scratch, 'home'));
+  spawnSync(path.join(opt.bin, 'seisin'), ['--import', path.join(fixtures, 'hector-mine.geojson'), '--home', home]);
+  try {
+    await withPage(async (page, url) => {
+      await run([
+        ['a feed that allows cross-origin reading is merged into the files while the viewer plays', async () => {
+          const play = 'SEEFOCT99\\r';
+          await page.goto(`${url}?follow=${encodeURIComponent(base + '/open/feed')}&every=1`);
+          await page.waitForFunction(() => typeof quavisPage !== 'undefined' && quavisPage.follows >= 2,
+            { timeout: 20000 });
+          const status = await page.$eval('#status', (e) => e.textContent);
+          assert.match(status, new RegExp(`^Following ${base}/open/feed: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC ` +
+            '5 new, 0 revised, 0 already there: EQJUL52\\.DAT \\(1 new\\), EQOCT99\\.DAT \\(3 new\\), EQAPR10\\.DAT \\(1 new\\)$'));
+          assert.ok(requests >= 2, `${requests} polls`);
+          for (const m of ['EQJUL52.DAT', 'EQOCT99.DAT', 'EQAPR10.DAT']) {
+            const stored = await page.evaluate(async (n) => {
+              const hit = (await quavisStore.readAll()).find(([k]) => k === n);
+              return hit ? new TextDecoder('latin1').decode(hit[1]) : null;
+            }, m);
+            assert.equal(stored, fs.readFileSync(path.join(home, m), 'latin1'), m);
+          }
+          await typeKeys(page, play);
+          const diff = differences(await canvasPixels(page), nativeScreen(opt.bin, home, play, scratch));
+          assert.equal(diff, null, diff);
+        }],
+        ['a feed that refuses cross-origin reading gets one clear line', async () => {
+          await page.goto(`${url}?follow=${encodeURIComponent(base + '/closed/feed')}`);
+          await page.waitForFunction(() => typeof quavisPage !== 'undefined' && quavisPage.follows >= 1,
+            { timeout: 20000 });
+          assert.match(await page.$eval('#status', (e) => e.textContent),
+            /^Following http:\/\/127\.0\.0\.1:\d+\/closed\/feed: the feed cannot be read from this page \(it allows no cross-origin reading, or it cannot be reached\); seisin --follow reads any feed\.$/);
+        }],
+        ['?follow= of something that is not a URL says so', async () => {
+          await openAt(page, url + '?follow=ftp%3A%2F%2Fx', undefined);
+          assert.equal(await page.$eval('#status', (e) => e.textContent), '?follow=ftp://x: not an http:// or https:// URL');
+        }],
+      ]);
+    });
+    // LIVE watches the current month's file; what the follow merges into it
+    // is drawn as it arrives. The real clock: the month is today's.
+    await withPage(async (page, url) => {
+      await run([['LIVE draws what the follow brings into the current month', async () => {
+        const live = path.join(scratch, 'live.geojson');
+        fs.writeFileSync(live, JSON.stringify({ type: 'FeatureCollection', features: [
+          { type: 'Feature', id: 'live1', properties: { mag: 4.6, time: Date.now() - 60000, type: 'earthquake' },
+            geometry: { type: 'Point', coordinates: [-117.5, 34.1, 5] } }] }));
+        liveFeed = fs.readFileSync(live);
+        const keys = 'ACEFLIVE\\r';
+        await page.goto(`${url}?keys=${encodeURIComponent(keys)}&follow=${encodeURIComponent(base + '/open/live')}&every=1`);
+        await page.waitForFunction(() => typeof quavisPage !== 'undefined' && quavisPage.follows >= 2,
+          { timeout: 20000 });
+        // Drawn, and LIVE watching again a few times since.
+        const pauses = await page.evaluate(() => quavisPage.pauseCount);
+        await page.waitForFunction((n) => quavisPage.state === 'pause' && quavisPage.pauseCount > n + 2,
+          { timeout: 20000 }, pauses);
+        const liveHome = copyDir(opt.data, path.join(scratch, 'live-home'));
+        spawnSync(path.join(opt.bin, 'seisin'), ['--import', live, '--home', liveHome]);
+        // Below the two text rows (there LIVE's waiting line stays under the
+        // event's status line) the screen is the native playback of the file.
+        const got = await canvasPixels(page);
+        const want = nativeScreen(opt.bin, liveHome, keys, scratch);
+        const rows = 640 * 34 * 3;
+        assert.notEqual(differences(got, nativeScreen(opt.bin, opt.data, keys, scratch)), null, 'nothing drawn');
+        got.fill(0, 0, rows);
+        want.fill(0, 0, rows);
+        const diff = differences(got, want);
+        assert.equal(diff, null, diff);
+      }]]);
+    }, { virtual: false });
+  } finally {
+    feeds.close();
+  }
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 
@@ -842,6 +932,6 @@ async function numform() {
   }]]);
 }
 
-const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline, import: importing };
+const groups = { screens, pause, entry, numform, page: pageItself, touch, storage, offline, import: importing, follow: following };
 if (!groups[opt.group]) throw new Error(`no group ${opt.group}`);
 await groups[opt.group]();

@@ -14,6 +14,7 @@
 #include "common/eventfile.h"
 #include "common/month_table.h"
 #include "common/numform.h"
+#include "viewer/events/live_month.h"
 #include "viewer/events/month_prefetch.h"
 #include "viewer/events/status_line.h"
 #include "viewer/file_report.h"
@@ -100,16 +101,22 @@ int AskSpeed(Console& con) {
   }
 }
 
-// What the month question chose: ALL, or one month's file and caption.
+// What the month question chose: ALL, LIVE, or one month's file and caption.
 struct MonthToPlay {
   bool all = false;
   std::string file;  // C:\QUAVIS\EQJAN94.DAT
   std::string caption;
+  bool live = false;
 };
 
 // A month the table does not list plays when its file is there: the
 // months a user imported beyond January 1992 to January 1996.
 std::optional<MonthToPlay> ChooseMonth(const std::filesystem::path& home, std::string_view reply) {
+  if (IsLiveReply(reply)) {
+    MonthToPlay live;
+    live.live = true;
+    return live;
+  }
   if (const auto choice = ParseMonthChoice(reply)) {
     if (choice->all) return MonthToPlay{true, {}, {}};
     const Month& month = MonthTable()[static_cast<size_t>(choice->index)];
@@ -244,17 +251,33 @@ void PlayMonth(Console& con, std::string_view file, const ParsedMonth& events,
 // Months read ahead on up to these many threads (no more than the cores the
 // process may use; beyond that, more only get in each other's way) while
 // the one before plays, and held at most this many at a time besides the
-// one playing, and no more than about this many bytes of their files.
+// one playing, and no more than about this many bytes of their files (with
+// the month playing, sixteen times the 1992-1996 catalog stays under 64 MiB).
 constexpr unsigned kMostReadThreads = 6;
 constexpr size_t kLookAhead = 8;
-constexpr double kBytesAhead = 8 << 20;
+constexpr double kBytesAhead = 4 << 20;
 
 }  // namespace
+
+void DrawMonthEvents(Console& con, const ParsedMonth& events, std::string_view caption,
+                     const std::vector<size_t>& which, int wait) {
+  const CircleRadii radii = RadiiOf(con);
+  const bool mapped = events.pixel_map() == con.pixel_map();
+  DeferredStatus status(con, events, caption);
+  for (const size_t i : which) {
+    ShowEvent(con, events, i, mapped, status, radii);
+    WaitAfterEvent(con, wait);
+  }
+}
 
 void PlotEvents(Console& con, std::string& reply) {
   ShowLegend(con);
   const int wait = AskSpeed(con);
   const MonthToPlay chosen = AskMonth(con, reply);
+  if (chosen.live) {
+    PlayLive(con, wait);
+    return;
+  }
   Progress progress;
   if (!chosen.all) {
     const auto file = ResolveDosPath(con.home(), chosen.file);

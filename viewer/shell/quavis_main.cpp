@@ -15,6 +15,10 @@ Plots California earthquakes on a vector map. At the menu type a two-letter
 region or county code (AC for all of California); over the map, one key adds
 a layer: C county lines, F faults, G grid, T towns, N names, E earthquakes,
 P point, L line, Z zoom, S squares, O county guide, M menu, Q quit.
+At the month question of E, LIVE plays the current month (UTC) and then
+draws each event added to its file until a key: with seisin following a
+feed of the catalog services beside it (see seisin --help), the map shows
+California's earthquakes as they happen.
 
 )";
 
