@@ -162,7 +162,8 @@ const quavisFiles = (() => {
     const path = `/catalogs/${Date.now()}-${file.name.replace(/[^A-Za-z0-9._-]/g, '_')}`;
     FS.writeFile(path, bytes);
     quavisPage.notice(`Importing ${file.name}\u2026`);
-    quavisPage.job(path, file.name);
+    const floor = document.getElementById('min-mag').value.trim();
+    quavisPage.job(path, file.name, 'import', null, floor === '' ? null : Number(floor));
   }
   const picker = document.getElementById('import-file');
   picker.addEventListener('change', () => {

@@ -169,13 +169,14 @@ const quavisPage = (() => {
 
     // A job for the program, run at its next wait for a key: an import of
     // the catalog file at path (in the module's file system).
-    job(path, name, kind = 'import', done = null) {
-      jobs.push({ path, name, kind, done });
+    // minMag: events below it are left out (null: none), as --min-mag.
+    job(path, name, kind = 'import', done = null, minMag = null) {
+      jobs.push({ path, name, kind, done, minMag });
       if (waiter) waiter(kJob);
     },
     nextJob() {
       current = jobs.shift() || null;
-      return current ? `${current.kind}:${current.path}` : null;
+      return current ? `${current.kind}:${current.minMag ?? ''}:${current.path}` : null;
     },
     jobDone(status, report) {
       const job = current;
@@ -260,6 +261,8 @@ const quavisPage = (() => {
   document.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts
     if (e.key === 'Tab' || (controlKeys.has(e.key) && onControl(e))) return;
+    // A field of the page's own takes what is typed into it.
+    if (e.target instanceof Element && e.target.matches('input, select, textarea, [contenteditable]')) return;
     const code = codeOf(e);
     if (code === null || (code === 256 && onControl(e))) return;
     e.preventDefault();
@@ -373,7 +376,7 @@ const quavisPage = (() => {
   // cross-origin reading; one that does not is said in one line.
   const params = new URLSearchParams(location.search);
   page.follows = 0;
-  function follow(url, everySeconds) {
+  function follow(url, everySeconds, minMag) {
     let polls = 0;
     const stamp = () => new Date().toISOString().replace('T', ' ').slice(0, 19) + ' UTC';
     const poll = async () => {
@@ -402,7 +405,7 @@ const quavisPage = (() => {
           if (line) page.notice(`Following ${url}: ${stamp()} ${line}`);
           if (typeof quavisFiles !== 'undefined') quavisFiles.refresh();
           page.follows++;
-        });
+        }, minMag);
       }
     };
     poll();
@@ -423,7 +426,12 @@ const quavisPage = (() => {
       return;
     }
     const every = Math.min(86400, Math.max(1, Number(params.get('every')) || 60));
-    follow(target.href, every);
+    const minMag = params.get('min-mag');
+    if (minMag !== null && !Number.isFinite(Number(minMag))) {
+      page.notice(`&min-mag=${minMag}: not a number`);
+      return;
+    }
+    follow(target.href, every, minMag === null ? null : Number(minMag));
   };
   window.addEventListener('error', (e) => page.fail(e.message || 'an error'));
   window.addEventListener('unhandledrejection', (e) => page.fail(String(e.reason)));

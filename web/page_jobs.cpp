@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,13 +29,16 @@ void RunPageJobs() {
   while (char* job = PageNextJob()) {
     std::string what = job;
     std::free(job);
-    const size_t colon = what.find(':');
-    const std::string kind = what.substr(0, colon), path = what.substr(colon + 1);
+    // "KIND:MIN-MAG:PATH", MIN-MAG empty for none.
+    const size_t colon = what.find(':'), second = what.find(':', colon + 1);
+    const std::string kind = what.substr(0, colon), path = what.substr(second + 1);
+    std::optional<float> min_magnitude;
+    if (second > colon + 1) min_magnitude = std::stof(what.substr(colon + 1, second - colon - 1));
     std::string report;
     int status = 0;
     if (kind == "follow") {
       // One poll's answer, merged as seisin --follow merges it.
-      const ImportResult result = ImportCatalog(kHome, path, std::nullopt);
+      const ImportResult result = ImportCatalog(kHome, path, min_magnitude);
       if (!result.report.changes.empty()) report = FollowChangeLine(result.report) + "\n";
       if (result.failure != ImportResult::Failure::kNone) {
         report += "poll failed: " + result.error + "\n";
@@ -44,6 +48,7 @@ void RunPageJobs() {
       ImportRequest request;
       request.home = kHome;
       request.file = path;
+      request.min_magnitude = min_magnitude;
       std::ostringstream out, err;
       status = ImportMain(request, out, err);
       report = err.str() + out.str();

@@ -689,6 +689,19 @@ async function importing() {
         await openAt(page, url, play);
         assert.equal(differences(await canvasPixels(page), nativeScreen(opt.bin, native.home, play, scratch)), null);
       }],
+      ['a magnitude floor under Files is --min-mag', async () => {
+        await fresh(page, url);
+        await page.click('#show-files');
+        await page.type('#min-mag', '5');
+        const file = path.join(fixtures, 'hector-mine.csv');
+        const home = copyDir(opt.data, path.join(scratch, 'floor'));
+        const r = spawnSync(path.join(opt.bin, 'seisin'), ['--import', file, '--min-mag', '5', '--home', home], { encoding: 'utf8' });
+        const before = await page.evaluate(() => quavisPage.imports);
+        await (await page.$('#import-file')).uploadFile(file);
+        const report = await reported(page, before);
+        assert.deepEqual(report.slice(1), r.stdout.split('\n').filter((l) => l.trim() && !l.startsWith('Importing ')));
+        assert.ok(report.some((l) => /below magnitude 5/.test(l)), report.join('\n'));
+      }],
       ['a file in no format: the native line, nothing written', async () => {
         await openAt(page, url, '');
         const junk = path.join(scratch, 'junk.dat');
