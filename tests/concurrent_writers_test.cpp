@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -22,6 +22,7 @@
 #include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_host.h"
+#include "tests/wait_until.h"
 
 namespace quavis::testing {
 namespace {
@@ -137,11 +138,14 @@ class WatchedBackend : public HeadlessBackend {
   void Present(const Frame& frame) override {
     for (int row = 1; row <= Frame::kRows; ++row) {
       const std::string_view text = frame.Row(row);
-      if (text.starts_with("Waiting"))
+      if (text.starts_with("Waiting")) {
         seen.emplace_back(text.substr(0, text.find_last_not_of(' ') + 1));
+        waited = true;
+      }
     }
   }
-  std::vector<std::string> seen;
+  std::vector<std::string> seen;  // read once the dialogue has ended
+  std::atomic<bool> waited{false};
 };
 
 // A program that holds the lock in the middle of its block, cut inside a
@@ -172,7 +176,11 @@ TEST(ConcurrentWriters, AHalfWrittenBlockIsWaitedForAndTheWritersSaySo) {
   std::vector<std::string> read;
   std::thread reader([&] { read = ReadRecords(file, &read_end); });
 
-  std::this_thread::sleep_for(FileLock::kNoticeAfter + std::chrono::milliseconds(500));
+  // Held until both writers have said they wait, however long a loaded
+  // machine takes to start them.
+  EXPECT_TRUE(WaitUntil([&] {
+    return backend.waited && ReadBytes(scratch / "stderr").find("waiting") != std::string::npos;
+  })) << "a writer never said it waits";
   ASSERT_EQ(::write(fd, held.data() + 18, held.size() - 18),
             static_cast<ssize_t>(held.size() - 18));
   lock.Release();

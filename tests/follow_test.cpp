@@ -9,15 +9,14 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/http_server.h"
 #include "tests/scratch_dir.h"
+#include "tests/wait_until.h"
 
 extern char** environ;
 
@@ -66,16 +65,14 @@ class Follower {
     }
   }
 
-  // Waits (at most 10 s) until the output holds text count times.
+  // Waits until the output holds text count times.
   bool WaitFor(const std::string& text, int count = 1) {
-    for (int i = 0; i < 1000; ++i) {
+    return WaitUntil([&] {
       const std::string out = ReadBytes(out_);
       int found = 0;
       for (size_t at = 0; (at = out.find(text, at)) != std::string::npos; ++at) ++found;
-      if (found >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return found >= count;
+    });
   }
 
   int Stop(int signal) {
@@ -97,7 +94,8 @@ class FollowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("no_proxy", "*", 1);
-    ::setenv("QUAVIS_HTTP_TIMEOUT", "1", 1);
+    // A poll that ran out of time would add a line: the programs' own limit.
+    ::unsetenv("QUAVIS_HTTP_TIMEOUT");
   }
 };
 
@@ -147,7 +145,7 @@ TEST_F(FollowTest, EachChangeIsMergedOnceAndAnUnchangedFeedCostsAConditionalRequ
     Follower follower(server.Url("/feed"), home, scratch);
     ASSERT_TRUE(follower.WaitFor("Following"));
     const int seen = polls;
-    while (polls < seen + 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return polls >= seen + 2; })) << follower.out();
     EXPECT_EQ(follower.Stop(SIGINT), 130);
     EXPECT_EQ(follower.out().find("new,"), std::string::npos) << follower.out();
   }
@@ -175,8 +173,8 @@ TEST_F(FollowTest, ItOutlivesAServerThatFailsOrIsDown) {
   EXPECT_EQ(follower.Stop(SIGTERM), 0);
 
   ScratchDir scratch_down;
-  const std::string down = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/feed";
-  Follower none(down, home, scratch_down);
+  const RefusingPort down;
+  Follower none(down.Url("/feed"), home, scratch_down);
   ASSERT_TRUE(none.WaitFor("Couldn't connect to server", 2)) << none.out();
   EXPECT_EQ(none.Stop(SIGTERM), 0);
 }

@@ -19,7 +19,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backends/headless.h"
@@ -33,6 +32,7 @@
 #include "tests/paint_fixture.h"
 #include "tests/run_command.h"
 #include "tests/test_host.h"
+#include "tests/wait_until.h"
 #include "viewer/shell/shell.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -177,25 +177,28 @@ class SdlSmokeTest : public ::testing::Test {
   static std::optional<ScreenShot> Shot() { return ReadXwd(fs::path(fb_dir_) / "Xvfb_screen0"); }
 
   // The window's pixels unlike a screen, once the X server shows it (no
-  // window manager: the window sits in the middle of the X screen).
-  static int PixelsUnlike(const Framebuffer& want) {
+  // window manager: the window sits in the middle of the X screen); the
+  // server draws in its own time, so this waits for the screen to show.
+  static int PixelsUnlike(const Framebuffer& want, double seconds = 20) {
     int wrong = -1;
-    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      const auto shot = Shot();
-      if (!shot) continue;
-      const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
-      const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
-      wrong = 0;
-      for (int y = 0; y < Frame::kHeight; ++y) {
-        for (int x = 0; x < Frame::kWidth; ++x) {
-          const uint32_t colour = kPalette[want.At(x, y)];
-          for (int d = 0; d < 4; ++d) {
-            wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
+    testing::WaitUntil(
+        [&] {
+          const auto shot = Shot();
+          if (!shot) return false;
+          const int x0 = (shot->width - 2 * Frame::kWidth) / 2;
+          const int y0 = (shot->height - 2 * Frame::kHeight) / 2;
+          wrong = 0;
+          for (int y = 0; y < Frame::kHeight; ++y) {
+            for (int x = 0; x < Frame::kWidth; ++x) {
+              const uint32_t colour = kPalette[want.At(x, y)];
+              for (int d = 0; d < 4; ++d) {
+                wrong += shot->At(x0 + 2 * x + d % 2, y0 + 2 * y + d / 2) != colour;
+              }
+            }
           }
-        }
-      }
-    }
+          return wrong == 0;
+        },
+        seconds);
     return wrong;
   }
 
@@ -317,20 +320,22 @@ TEST_F(SdlSmokeTest, PresentShowsFramebufferScaled) {
   // The window maps and draws asynchronously: look until the red box shows.
   std::optional<ScreenShot> shot;
   int left = -1, top = -1, right = -1, bottom = -1;
-  for (int attempt = 0; attempt < 60 && left < 0; ++attempt) {
-    console.Present();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    shot = Shot();
-    if (!shot) continue;
-    for (int y = 0; y < shot->height; ++y) {
-      for (int x = 0; x < shot->width; ++x) {
-        if (shot->At(x, y) != kPalette[4]) continue;
-        if (left < 0) left = right = x, top = bottom = y;
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-    }
-  }
+  testing::WaitUntil(
+      [&] {
+        console.Present();
+        shot = Shot();
+        if (!shot) return false;
+        for (int y = 0; y < shot->height; ++y) {
+          for (int x = 0; x < shot->width; ++x) {
+            if (shot->At(x, y) != kPalette[4]) continue;
+            if (left < 0) left = right = x, top = bottom = y;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+        }
+        return left >= 0;
+      },
+      20);
   ASSERT_TRUE(shot) << "no readable Xvfb screen";
   ASSERT_GE(left, 0) << "the red box never showed";
   EXPECT_EQ(right - left + 1, 80);
@@ -583,6 +588,19 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
   testing::ScratchDir dir;
   const std::string quavis = std::string(QUAVIS_BINARY_DIR) + "/quavis";
   const std::string home = std::string(QUAVIS_SOURCE_DIR) + "/data";
+  std::string error;
+  const std::string headless_gif = (dir / "headless.gif").string();
+  const testing::CommandResult r = testing::RunCommand(
+      {quavis, "--home", home, "--headless", "--keys", "AC", "--record", headless_gif},
+      dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto headless = testing::DecodeGif(headless_gif, &error);
+  ASSERT_TRUE(headless) << error;
+  ASSERT_FALSE(headless->screens.empty());
+  Framebuffer map;
+  ASSERT_EQ(headless->screens.back().size(), size_t{Frame::kWidth} * Frame::kHeight);
+  std::copy(headless->screens.back().begin(), headless->screens.back().end(), map.data());
+
   const std::string gif = (dir / "window.gif").string();
   const std::string out = (dir / "out").string(), err = (dir / "err").string();
   posix_spawn_file_actions_t actions;
@@ -608,35 +626,23 @@ TEST_F(SdlSmokeTest, CtrlCFinishesTheRecording) {
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, quavis.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // The map is drawn at once from the keys; give the window time to show it.
-  for (int i = 0; i < 100 && !fs::exists(gif + ".partial"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The map in the window: the keys are read and the map recorded, and the
+  // viewer waits for a person.
+  const int unlike = PixelsUnlike(map, 60);
   ::kill(pid, SIGINT);
   int status = 0;
-  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
+  const bool ended = testing::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    FAIL() << "the viewer did not end after Ctrl-C";
   }
+  ASSERT_EQ(unlike, 0) << "the window never showed the map: " << testing::ReadBytes(err);
+  ASSERT_TRUE(ended) << "the viewer did not end after Ctrl-C";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 130) << testing::ReadBytes(err);
-  std::string error;
   const auto frames = testing::DecodeGif(gif, &error);
   ASSERT_TRUE(frames) << error;
   EXPECT_FALSE(fs::exists(gif + ".partial"));
-
-  const std::string headless_gif = (dir / "headless.gif").string();
-  const testing::CommandResult r = testing::RunCommand(
-      {quavis, "--home", home, "--headless", "--keys", "AC", "--record", headless_gif},
-      dir.path().string());
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto headless = testing::DecodeGif(headless_gif, &error);
-  ASSERT_TRUE(headless) << error;
   EXPECT_EQ(frames->screens.back(), headless->screens.back());
 }
 

@@ -49,7 +49,8 @@ HttpAnswer Serve(const HttpRequest& request) {
     return a;
   }
   if (request.path == "/loop") return {302, "Found", {{"Location", "/loop"}}, ""};
-  if (request.path == "/slow") a.delay_ms = 4000;
+  // Held until the server stops: only the fetch's own time limit ends it.
+  if (request.path == "/slow") a.delay_ms = 600000;
   if (request.path == "/cut") a.cut_short = true;
   if (request.path == "/huge") a.claimed_length = 300LL << 20;
   if (request.path == "/fail") return {500, "Internal Server Error", {}, "oops"};
@@ -76,7 +77,8 @@ class UrlImportTest : public ::testing::Test {
   void SetUp() override {
     // Nothing goes through a proxy of the machine the tests run on.
     ::setenv("no_proxy", "*", 1);
-    ::setenv("QUAVIS_HTTP_TIMEOUT", "1", 1);
+    // The programs' own time limit: a loaded machine takes its time.
+    ::unsetenv("QUAVIS_HTTP_TIMEOUT");
   }
 };
 
@@ -94,16 +96,18 @@ TEST_F(UrlImportTest, AFeedImportsAsAFileDoesPlainGzippedOrRedirected) {
 
 TEST_F(UrlImportTest, EveryFailureIsOneLineWithStatusOneAndWritesNothing) {
   HttpServer server(Serve);
-  const std::string down = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/feed";
+  const RefusingPort refusing;
+  const std::string down = refusing.Url("/feed");
   const struct {
     std::string url;
     std::string says;
+    const char* time_limit = nullptr;  // QUAVIS_HTTP_TIMEOUT
   } cases[] = {
       {server.Url("/missing"), "seisin: HTTP 404 Not Found: " + server.Url("/missing") + "\n"},
       {server.Url("/fail"),
        "seisin: HTTP 500 Internal Server Error: " + server.Url("/fail") + "\n"},
       {server.Url("/cut"), "transfer closed with"},
-      {server.Url("/slow"), "Operation timed out"},
+      {server.Url("/slow"), "Operation timed out", "1"},
       {server.Url("/huge"), "seisin: the answer is larger than 256 MiB: " + server.Url("/huge")},
       {server.Url("/loop"), "Maximum (5) redirects followed"},
       {down, "Couldn't connect to server"},
@@ -111,7 +115,9 @@ TEST_F(UrlImportTest, EveryFailureIsOneLineWithStatusOneAndWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     ScratchDir home, scratch;
+    if (c.time_limit) ::setenv("QUAVIS_HTTP_TIMEOUT", c.time_limit, 1);
     const auto r = Seisin({"--import", c.url, "--home", home.path().string()}, scratch);
+    ::unsetenv("QUAVIS_HTTP_TIMEOUT");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
