@@ -340,6 +340,21 @@ TEST(ImportTest, ADirectoryIsCalledOne) {
   const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
   EXPECT_NE(result.failure, ImportResult::Failure::kNone);
   EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
+  // The program says so as a catalog that cannot be opened, as its README
+  // and manual page have it: status 1, nothing written.
+  std::filesystem::create_directory(home / "out");
+  const auto r =
+      Seisin({"--import", (home / "cat.csv").string(), "--home", (home / "out").string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "seisin: " + (home / "cat.csv").string() + ": is a directory\n");
+  EXPECT_TRUE(FilesIn(home / "out").empty());
+  const std::filesystem::path source(QUAVIS_SOURCE_DIR);
+  EXPECT_NE(ReadBytes(source / "README.md").find("a\ndirectory (`PATH: is a directory`)"),
+            std::string::npos);
+  const std::string manual = ReadBytes(source / "packaging" / "seisin.1.in");
+  const size_t one = manual.find("\n.B 1\n");
+  ASSERT_NE(one, std::string::npos);
+  EXPECT_LT(manual.find("a missing file, a\ndirectory", one), manual.find("\n.B 2\n", one));
 }
 
 // A record typed by hand whose day and time do not read stays after the one
