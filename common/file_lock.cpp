@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <future>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace quavis {
@@ -21,7 +22,9 @@ int Lock(int fd, int operation) {
 
 }  // namespace
 
-FileLock FileLock::Exclusive(int fd, const std::function<void()>& waiting) {
+FileLock FileLock::Exclusive(int fd, const std::function<void()>& waiting,
+                             const std::atomic<bool>* stop) {
+  if (stop) return TakeUnlessStopped(fd, LOCK_EX, waiting, *stop);
   return Take(fd, LOCK_EX, waiting);
 }
 
@@ -50,12 +53,35 @@ FileLock FileLock::Take(int fd, int operation, const std::function<void()>& wait
   return FileLock(failed == 0 ? fd : -1);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+// A blocked flock cannot be called off, so this one only tries.
+FileLock FileLock::TakeUnlessStopped(int fd, int operation, const std::function<void()>& waiting,
+                                     const std::atomic<bool>& stop) {
+  const auto notice = std::chrono::steady_clock::now() + kNoticeAfter;
+  bool told = false;
+  for (;;) {
+    const int failed = Lock(fd, operation | LOCK_NB);
+    if (failed != EWOULDBLOCK) return FileLock(failed == 0 ? fd : -1);
+    if (stop) {
+      FileLock none;
+      none.stopped_ = true;
+      return none;
+    }
+    if (!told && waiting && std::chrono::steady_clock::now() >= notice) {
+      told = true;
+      waiting();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), stopped_(std::exchange(other.stopped_, false)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    stopped_ = std::exchange(other.stopped_, false);
   }
   return *this;
 }

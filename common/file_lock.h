@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -18,7 +19,10 @@ class FileLock {
 
   // Waits for the lock; when it is not had within kNoticeAfter, waiting()
   // is called once, on this thread, and the wait goes on.
-  static FileLock Exclusive(int fd, const std::function<void()>& waiting = {});
+  // With stop, the wait takes turns in short tries rather than in flock,
+  // and gives up unheld, stopped(), once *stop is set.
+  static FileLock Exclusive(int fd, const std::function<void()>& waiting = {},
+                            const std::atomic<bool>* stop = nullptr);
   // Waits for the writers of the moment to finish, as Exclusive does.
   static FileLock Shared(int fd, const std::function<void()>& waiting = {});
 
@@ -31,12 +35,17 @@ class FileLock {
 
   void Release();
   bool held() const { return fd_ >= 0; }
+  // The wait was given up for a stop.
+  bool stopped() const { return stopped_; }
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
   static FileLock Take(int fd, int operation, const std::function<void()>& waiting);
+  static FileLock TakeUnlessStopped(int fd, int operation, const std::function<void()>& waiting,
+                                    const std::atomic<bool>& stop);
 
   int fd_ = -1;
+  bool stopped_ = false;
 };
 
 }  // namespace quavis

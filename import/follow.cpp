@@ -114,7 +114,7 @@ int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& er
         Fetch(request.url, answer, limits, have_answer ? &validators : nullptr, &g_stop);
     if (fetched.outcome == FetchResult::Outcome::kBody) {
       const ImportResult result =
-          ImportCatalog(request.home, answer, request.min_magnitude, waiting);
+          ImportCatalog(request.home, answer, request.min_magnitude, waiting, &g_stop);
       std::string error = result.error;
       for (size_t at; (at = error.find(answer.string())) != std::string::npos;) {
         error.replace(at, answer.string().size(), request.url);
@@ -126,7 +126,11 @@ int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& er
       if (!result.report.changes.empty()) {
         out << Now() << "  " << FollowChangeLine(result.report) << std::endl;
       }
-      if (result.failure != ImportResult::Failure::kNone) {
+      if (result.failure == ImportResult::Failure::kStopped) {
+        // The next run imports this answer again, as it merges any.
+        out << Now() << "  " << error << "; this poll's events are left for the next run"
+            << std::endl;
+      } else if (result.failure != ImportResult::Failure::kNone) {
         out << Now() << "  poll failed: " << error << std::endl;
       }
     } else if (fetched.outcome == FetchResult::Outcome::kFailed) {

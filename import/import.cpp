@@ -111,8 +111,16 @@ class ImportSink : public CatalogSink {
 class MergeRun {
  public:
   MergeRun(std::filesystem::path home, ImportReport& report,
-           const std::function<void(const std::filesystem::path&)>& waiting)
-      : home_(std::move(home)), report_(report), waiting_(waiting), batch_(BatchSize()) {}
+           const std::function<void(const std::filesystem::path&)>& waiting,
+           const std::atomic<bool>* stop)
+      : home_(std::move(home)),
+        report_(report),
+        waiting_(waiting),
+        stop_(stop),
+        batch_(BatchSize()) {}
+
+  // The stop ended a wait for a month file.
+  bool stopped() const { return stopped_; }
 
   bool Run(EventSpool& spool, std::string* error) {
     std::vector<SpooledEvent> events;
@@ -150,6 +158,12 @@ class MergeRun {
       if (month && month->created()) ::unlink(month->path().c_str());
     }
     window_.clear();
+    // Asked to stop, it writes nothing more; a failure keeps what is whole.
+    if (stopped_) {
+      commit_.Abandon();
+      pending_.clear();
+      return false;
+    }
     std::string ignored;
     Commit(&ignored);
     return false;
@@ -203,7 +217,8 @@ class MergeRun {
     bool other_century = false;
     std::function<void()> waiting;
     if (waiting_) waiting = [this, path] { waiting_(path); };
-    slot = MonthMerge::Load(path, calendar, own, waiting, error, &other_century);
+    slot = MonthMerge::Load(path, calendar, own, waiting, error, &other_century, stop_);
+    if (!slot && !other_century && stop_ && *stop_) stopped_ = true;
     if (!slot && own) *collides = other_century;
     if (!slot && other_century) error->clear();
     return slot ? &*slot : nullptr;
@@ -309,6 +324,8 @@ class MergeRun {
   std::filesystem::path home_;
   ImportReport& report_;
   const std::function<void(const std::filesystem::path&)>& waiting_;
+  const std::atomic<bool>* stop_;
+  bool stopped_ = false;
   const size_t batch_;
   std::map<int, std::optional<MonthMerge>> window_;
   FileCommit commit_;
@@ -421,7 +438,8 @@ std::string MonthChangeText(const MonthChange& change) {
 
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude,
-                           const std::function<void(const std::filesystem::path&)>& waiting) {
+                           const std::function<void(const std::filesystem::path&)>& waiting,
+                           const std::atomic<bool>* stop) {
   ImportResult result;
   std::string error;
   bool not_a_file = false;
@@ -442,8 +460,13 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
     return result;
   }
   std::string write_error;
-  const bool merged =
-      end != ReadEnd::kStopped && MergeRun(home, result.report, waiting).Run(spool, &write_error);
+  MergeRun run(home, result.report, waiting, stop);
+  const bool merged = end != ReadEnd::kStopped && run.Run(spool, &write_error);
+  if (run.stopped()) {
+    result.failure = ImportResult::Failure::kStopped;
+    result.error = write_error;
+    return result;
+  }
   if (end == ReadEnd::kStopped || !merged) {
     result.failure = ImportResult::Failure::kWriteFailed;
     result.error = end == ReadEnd::kStopped ? sink.error() : write_error;
@@ -537,6 +560,7 @@ int ImportMain(const ImportRequest& request, std::ostream& out, std::ostream& er
       err << "seisin: " << result.error << '\n';
       return 2;
     case ImportResult::Failure::kFetchFailed:
+    case ImportResult::Failure::kStopped:
       break;
     case ImportResult::Failure::kBroken:
       // The events before the break are written and synced: say what they are.

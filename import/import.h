@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -59,6 +60,8 @@ struct ImportResult {
     kWriteFailed,  // an event file could not be written: the import stopped there, and the
                    // report counts what is on disk
     kFetchFailed,  // the URL gave no catalog (an HTTP error, no connection); nothing was written
+    kStopped,      // the stop was set while another program held a month file: what was not
+                   // yet in place is not written, and the report counts what is
   };
   ImportReport report;
   Failure failure = Failure::kNone;
@@ -74,10 +77,12 @@ struct ImportResult {
 // ComCat CSV, the FDSN event text format or CSV with a magnitude column.
 // Each month file is replaced whole (written beside it, synced, renamed);
 // the report counts only what is in place. waiting is told the file a write
-// has waited a second for, while another program writes to it.
+// has waited a second for, while another program writes to it; once stop is
+// set, such a wait ends the import (kStopped).
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude,
-                           const std::function<void(const std::filesystem::path&)>& waiting = {});
+                           const std::function<void(const std::filesystem::path&)>& waiting = {},
+                           const std::atomic<bool>* stop = nullptr);
 
 // The same for the catalog an http:// or https:// URL answers with (see
 // Fetch); the messages name the URL.

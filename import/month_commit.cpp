@@ -51,7 +51,7 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, bool create,
                                            const std::function<void()>& waiting, std::string* error,
-                                           bool* created) {
+                                           bool* created, const std::atomic<bool>* stop) {
   *created = false;
   for (;;) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -71,7 +71,14 @@ std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, bo
       return std::nullopt;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FileLock lock = FileLock::Exclusive(fd, waiting);
+    FileLock lock = FileLock::Exclusive(fd, waiting, stop);
+    if (lock.stopped()) {
+      // A file made here is left: whoever holds it now may be writing it.
+      ::close(fd);
+      *created = false;
+      *error = "stopped while waiting for " + path.string();
+      return std::nullopt;
+    }
     // Another import may have put a new file in its place while this waited.
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&

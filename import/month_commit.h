@@ -18,10 +18,11 @@ namespace quavis {
 class LockedFile {
  public:
   // create: make the file when there is none. Nothing, with error set (or
-  // left empty when the file is missing and not to be made), otherwise.
+  // left empty when the file is missing and not to be made), otherwise;
+  // also when *stop is set while another program holds the lock.
   static std::optional<LockedFile> Open(const std::filesystem::path& path, bool create,
                                         const std::function<void()>& waiting, std::string* error,
-                                        bool* created);
+                                        bool* created, const std::atomic<bool>* stop = nullptr);
   LockedFile(LockedFile&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), lock_(std::move(other.lock_)) {}
   LockedFile& operator=(LockedFile&& other) noexcept;

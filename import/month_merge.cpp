@@ -117,10 +117,11 @@ std::filesystem::path MonthMerge::index_path() const {
 
 std::optional<MonthMerge> MonthMerge::Load(const std::filesystem::path& path, int calendar_month,
                                            bool create, const std::function<void()>& waiting,
-                                           std::string* error, bool* other_century) {
+                                           std::string* error, bool* other_century,
+                                           const std::atomic<bool>* stop) {
   *other_century = false;
   bool created = false;
-  auto file = LockedFile::Open(path, create, waiting, error, &created);
+  auto file = LockedFile::Open(path, create, waiting, error, &created, stop);
   if (!file) return std::nullopt;
   MonthMerge merge(path, calendar_month, std::move(*file));
   merge.created_ = created;

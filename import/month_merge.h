@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,9 +39,11 @@ class MonthMerge {
   // (until the file goes to a FileCommit). create: make it when there is
   // none, else nothing with error empty. error is set when it cannot be
   // read; other_century when its index says it holds another century's month.
+  // A stop set while another program holds the file ends the wait unloaded.
   static std::optional<MonthMerge> Load(const std::filesystem::path& path, int calendar_month,
                                         bool create, const std::function<void()>& waiting,
-                                        std::string* error, bool* other_century);
+                                        std::string* error, bool* other_century,
+                                        const std::atomic<bool>* stop = nullptr);
 
   // The stored event holding any of the ids ("a,b,"), or none.
   const StoredEvent* Find(std::string_view ids) const;

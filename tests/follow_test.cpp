@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -83,7 +84,17 @@ class Follower {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // The exit status once the signal ends it within seconds; -1 if it does not.
+  int StopWithin(int signal, double seconds) {
+    ::kill(pid_, signal);
+    int status = 0;
+    if (!WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds)) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
   std::string out() const { return ReadBytes(out_); }
+  std::string err() const { return ReadBytes(err_); }
 
  private:
   std::filesystem::path out_, err_;
@@ -177,6 +188,43 @@ TEST_F(FollowTest, ItOutlivesAServerThatFailsOrIsDown) {
   Follower none(down.Url("/feed"), home, scratch_down);
   ASSERT_TRUE(none.WaitFor("Couldn't connect to server", 2)) << none.out();
   EXPECT_EQ(none.Stop(SIGTERM), 0);
+}
+
+// Ctrl-C or SIGTERM while another program holds the month file's lock ends
+// the wait at once, and that poll writes nothing; restarted, it imports the
+// poll's events once.
+TEST_F(FollowTest, ASignalWhileWaitingForAMonthFileEndsItWithoutWriting) {
+  HttpServer server([&](const HttpRequest&) {
+    HttpAnswer answer;
+    answer.body = Feed({Feature("ci1", 1562256000000, 4.0, 100)});
+    return answer;
+  });
+  const std::string typed = "01,0000, 2 -117  34 \r\n";
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 0}}) {
+    SCOPED_TRACE(signal);
+    ScratchDir home, scratch;
+    WriteBytes(home / "EQJUL19.DAT", typed);
+    const int held = ::open((home / "EQJUL19.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    {
+      Follower follower(server.Url("/feed"), home, scratch);
+      ASSERT_TRUE(WaitUntil([&] {
+        return follower.err().find("waiting for") != std::string::npos;
+      })) << follower.err();
+      EXPECT_EQ(follower.StopWithin(signal, 10), status) << follower.out();
+      EXPECT_NE(follower.out().find("stopped while waiting for " + (home / "EQJUL19.DAT").string()),
+                std::string::npos)
+          << follower.out();
+    }
+    ::close(held);
+    EXPECT_EQ(ReadBytes(home / "EQJUL19.DAT"), typed);
+    EXPECT_FALSE(std::filesystem::exists(home / "EQJUL19.DAT.ids"));
+    Follower again(server.Url("/feed"), home, scratch);
+    ASSERT_TRUE(again.WaitFor("1 new, 0 revised")) << again.out();
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_EQ(ReadBytes(home / "EQJUL19.DAT"), typed + "04,1600, 4 -117.5  35.7 \r\n");
+  }
 }
 
 }  // namespace
