@@ -26,8 +26,9 @@ struct FollowRequest {
 // after the first is conditional (ETag, Last-Modified), so an unchanged
 // feed costs one small answer. Prints a line for each poll that changed
 // something and for each that failed, and goes on after a failure. SIGINT
-// or SIGTERM ends it after the write in progress: status 130 after SIGINT,
-// else 0.
+// or SIGTERM ends it after the write in progress, or at once while it waits
+// for another program's lock on a month file (that poll writes nothing):
+// status 130 after SIGINT, else 0.
 int FollowMain(const FollowRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace quavis
