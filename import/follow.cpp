@@ -75,17 +75,11 @@ std::string FollowChangeLine(const ImportReport& report) {
                      " revised, " + std::to_string(report.already_there) + " already there:";
   bool first = true;
   for (const auto& [month, change] : report.changes) {
+    const std::string counts = MonthChangeText(change);
+    if (counts.empty()) continue;
     line += first ? " " : ", ";
     first = false;
-    line += MonthFileOf(month) + " (";
-    std::string counts;
-    const auto add = [&](long n, const char* what) {
-      if (n) counts += (counts.empty() ? "" : ", ") + std::to_string(n) + ' ' + what;
-    };
-    add(change.added, "new");
-    add(change.revised, "revised");
-    add(change.moved_out, "moved out");
-    line += counts + ")";
+    line += MonthFileOf(month) + " (" + counts + ")";
   }
   return line;
 }

@@ -232,8 +232,18 @@ class MergeRun {
         if (!KeepAside(side, month.unreadable_tail(), error)) return false;
         report_.set_aside.push_back(side.string());
       }
-      if (!commit_.Stage(month.path(), month.RenderMonth(), error)) return false;
-      pending_.push_back({calendar, MonthChange{month.added(), month.revised(), month.removed()}});
+      const std::string bytes = month.RenderMonth();
+      if (bytes.empty() && month.unreadable_tail().empty()) {
+        // Every record in it was the import's and has moved away: as a
+        // month file the import made and left empty, it goes. Before its
+        // index, so that a stop between leaves no record unclaimed.
+        commit_.StageRemoval(month.path());
+      } else if (!commit_.Stage(month.path(), bytes, error)) {
+        return false;
+      }
+      MonthChange change{month.added(), month.revised(), month.moved_in(), month.removed()};
+      change.reordered = change.added + change.revised + change.moved_out == 0;
+      pending_.push_back({calendar, change});
     } else if (month.created()) {
       // Made empty for this merge and left so: it goes again, under its lock.
       ::unlink(month.path().c_str());
@@ -331,15 +341,9 @@ std::string Events(long n) { return std::to_string(n) + (n == 1 ? " event" : " e
 
 void PrintMonths(const ImportReport& report, std::ostream& out) {
   for (const auto& [month, change] : report.changes) {
+    const std::string counts = MonthChangeText(change);
+    if (counts.empty()) continue;
     const std::string file = MonthFileOf(month);
-    std::string counts;
-    const auto add = [&](long n, const char* what) {
-      if (n == 0) return;
-      counts += (counts.empty() ? "" : ", ") + std::to_string(n) + ' ' + what;
-    };
-    add(change.added, "new");
-    add(change.revised, "revised");
-    add(change.moved_out, "moved out");
     out << "  " << file << std::string(14 - std::min<size_t>(file.size(), 13), ' ') << counts
         << '\n';
   }
@@ -400,6 +404,20 @@ void PrintSkips(const ImportReport& report, std::optional<float> min_magnitude, 
 }
 
 }  // namespace
+
+std::string MonthChangeText(const MonthChange& change) {
+  std::string counts;
+  const auto add = [&](long n, const char* what) {
+    if (n == 0) return;
+    counts += (counts.empty() ? "" : ", ") + std::to_string(n) + ' ' + what;
+  };
+  add(change.added, "new");
+  add(change.revised - change.moved_in, "revised");
+  add(change.moved_in, "moved in");
+  add(change.moved_out, "moved out");
+  if (counts.empty() && change.reordered) counts = "re-ordered";
+  return counts;
+}
 
 ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesystem::path& catalog,
                            std::optional<float> min_magnitude,

@@ -25,7 +25,11 @@ struct SkipCount {
 struct MonthChange {
   long added = 0;      // new events
   long revised = 0;    // records rewritten, or moved here from another month
+  long moved_in = 0;   // of revised: records that came from another month's file
   long moved_out = 0;  // records that went to another month's file
+  // Nothing added or taken, but records put in time order (one appended
+  // in the dialogue after the import, say).
+  bool reordered = false;
 };
 
 // What an import did: events per monthly file, and the events it left out.
@@ -80,6 +84,9 @@ ImportResult ImportCatalog(const std::filesystem::path& home, const std::filesys
 ImportResult ImportUrl(const std::filesystem::path& home, const std::string& url,
                        std::optional<float> min_magnitude,
                        const std::function<void(const std::filesystem::path&)>& waiting = {});
+
+// "2 new, 1 moved in", "re-ordered", or "" for a month nothing was done to.
+std::string MonthChangeText(const MonthChange& change);
 
 void PrintImportReport(const ImportReport& report, std::optional<float> min_magnitude,
                        std::ostream& out);

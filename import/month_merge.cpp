@@ -285,6 +285,7 @@ MonthMerge::Outcome MonthMerge::Store(const StoredEvent& event, bool moved_in) {
   records_.push_back(std::move(record));
   IndexIds(records_.size() - 1);
   ++(moved_in ? revised_ : added_);
+  moved_in_ += moved_in;
   return moved_in ? Outcome::kRevised : Outcome::kNew;
 }
 
@@ -299,27 +300,47 @@ bool MonthMerge::Remove(std::string_view ids) {
 }
 
 // Ours in time order; the others in their own order, each before the
-// first of ours that is later than its minute, one whose day or time does
-// not read right after the record it followed.
+// first of ours that is later than its minute. One whose day or time does
+// not read goes with the record it followed, whichever that is.
 std::string MonthMerge::MergedBytes() const {
-  std::vector<const Record*> ours;
-  std::vector<const Record*> others;
+  struct Lead {
+    const Record* record;
+    std::vector<const Record*> followers;
+  };
+  std::vector<const Record*> first;  // unplaced ones before any record that places
+  std::vector<Lead> ours;
+  std::vector<Lead> others;
+  // Never reallocated below: followers points into them.
+  ours.reserve(records_.size());
+  others.reserve(records_.size());
+  std::vector<const Record*>* followers = &first;
   for (const Record& r : records_) {
-    if (r.ours) {
-      ours.push_back(&r);
-    } else if (!r.bytes.empty()) {
-      others.push_back(&r);
+    if (r.bytes.empty()) continue;
+    if (!r.ours && !r.minute_ms) {
+      followers->push_back(&r);
+      continue;
     }
+    std::vector<Lead>& leads = r.ours ? ours : others;
+    leads.push_back({&r, {}});
+    followers = &leads.back().followers;
   }
-  std::sort(ours.begin(), ours.end(),
-            [](const Record* a, const Record* b) { return Before(a->event, b->event); });
+  std::stable_sort(ours.begin(), ours.end(), [](const Lead& a, const Lead& b) {
+    return Before(a.record->event, b.record->event);
+  });
   std::string out;
   out.reserve(original_.size() + 64 * (ours.size() + 1));
+  const auto put = [&out](const Record* lead, const std::vector<const Record*>& after) {
+    if (lead) out += lead->bytes;
+    for (const Record* r : after) out += r->bytes;
+  };
+  put(nullptr, first);
   size_t i = 0, j = 0;
   while (i < others.size() || j < ours.size()) {
-    const bool other = i < others.size() && (j == ours.size() || !others[i]->minute_ms ||
-                                             *others[i]->minute_ms <= ours[j]->event.origin_ms);
-    out += other ? others[i++]->bytes : ours[j++]->bytes;
+    const bool other =
+        i < others.size() &&
+        (j == ours.size() || *others[i].record->minute_ms <= ours[j].record->event.origin_ms);
+    const Lead& lead = other ? others[i++] : ours[j++];
+    put(lead.record, lead.followers);
   }
   return out;
 }

@@ -76,6 +76,8 @@ class MonthMerge {
   long added() const { return added_; }
   long revised() const { return revised_; }
   long removed() const { return removed_; }
+  // Of revised(): records that left another month for this one.
+  long moved_in() const { return moved_in_; }
 
  private:
   struct Record {
@@ -104,8 +106,7 @@ class MonthMerge {
   std::unordered_map<std::string, size_t> by_id_;
   // Records not ours by their line, for taking one over.
   std::unordered_map<std::string, std::vector<size_t>> foreign_;
-  bool reordered_ = false;
-  long added_ = 0, revised_ = 0, removed_ = 0;
+  long added_ = 0, revised_ = 0, removed_ = 0, moved_in_ = 0;
 };
 
 // Whether a is a later version than b; no update time is older than any.

@@ -340,6 +340,60 @@ TEST(ImportTest, ADirectoryIsCalledOne) {
   const auto result = ImportCatalog(home.path(), home / "cat.csv", std::nullopt);
   EXPECT_NE(result.failure, ImportResult::Failure::kNone);
   EXPECT_EQ(result.error, (home / "cat.csv").string() + ": is a directory");
+  // The program says so as a catalog that cannot be opened, as its README
+  // and manual page have it: status 1, nothing written.
+  std::filesystem::create_directory(home / "out");
+  const auto r =
+      Seisin({"--import", (home / "cat.csv").string(), "--home", (home / "out").string()}, home);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "seisin: " + (home / "cat.csv").string() + ": is a directory\n");
+  EXPECT_TRUE(FilesIn(home / "out").empty());
+  const std::filesystem::path source(QUAVIS_SOURCE_DIR);
+  EXPECT_NE(ReadBytes(source / "README.md").find("a\ndirectory (`PATH: is a directory`)"),
+            std::string::npos);
+  const std::string manual = ReadBytes(source / "packaging" / "seisin.1.in");
+  const size_t one = manual.find("\n.B 1\n");
+  ASSERT_NE(one, std::string::npos);
+  EXPECT_LT(manual.find("a missing file, a\ndirectory", one), manual.find("\n.B 2\n", one));
+}
+
+// A record typed by hand whose day and time do not read stays after the one
+// it followed (imported or typed) and the import again changes no byte; a
+// typed record appended after the import is put in time order and the report
+// says so, with no month line for a month nothing was done to.
+TEST(ImportTest, ImportingAgainKeepsUnreadableTimesWhereTheyStand) {
+  ScratchDir scratch;
+  const std::filesystem::path home = scratch / "h";
+  std::filesystem::create_directory(home);
+  const std::vector<std::string> import = {"--import", Fixture("hector-mine.csv").string(),
+                                           "--home", home.string()};
+  ASSERT_EQ(Seisin(import, scratch).status, 0);
+  const std::string imported = ReadBytes(home / "EQOCT99.DAT");
+  const size_t second = imported.find('\n') + 1;
+  const size_t third = imported.find('\n', second) + 1;
+  // After an imported record, and after a typed one that follows one.
+  const std::string typed = imported.substr(0, second) + "?,?, 4.0 -116.5  34.5 \r\n" +
+                            imported.substr(second, third - second) +
+                            "16,1004, 2 -116.5  34.5 \r\n" + "x,12, 3 -116.5  34.5 \r\n" +
+                            imported.substr(third);
+  WriteBytes(home / "EQOCT99.DAT", typed);
+  const auto files = FilesIn(home);
+  const auto again = Seisin(import, scratch);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), typed);
+  EXPECT_EQ(FilesIn(home), files);
+  EXPECT_EQ(again.out.find(".DAT"), std::string::npos) << again.out;
+  // Typed at the end in the dialogue, earlier than the last imported
+  // record: it moves before that one (not before the typed ones above it),
+  // and its unplaced follower with it.
+  const std::string late = "17,0000, 2.0 -116.5  34.5 \r\n?,?, 1 -116.5  34.5 \r\n";
+  WriteBytes(home / "EQOCT99.DAT", typed + late);
+  const auto sorted = Seisin(import, scratch);
+  EXPECT_EQ(sorted.status, 0) << sorted.err;
+  const size_t last = typed.rfind('\n', typed.size() - 2) + 1;
+  EXPECT_EQ(ReadBytes(home / "EQOCT99.DAT"), typed.substr(0, last) + late + typed.substr(last));
+  EXPECT_NE(sorted.out.find("\n  EQOCT99.DAT   re-ordered\n"), std::string::npos) << sorted.out;
+  EXPECT_EQ(sorted.out.find("  EQOCT99.DAT   \n"), std::string::npos) << sorted.out;
 }
 
 // A device, a FIFO without a writer and a pipe are refused at once with one

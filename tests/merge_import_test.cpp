@@ -170,6 +170,49 @@ TEST(MergeImportTest, ARevisionReplacesItsRecordAndAnOlderOneChangesNothing) {
   EXPECT_EQ(revised.changes.at(2019 * 12 + 7).revised, 1);
 }
 
+// A revision that moves an event over a month's end: the month file that
+// held only imported events and is left empty goes with its index, one that
+// holds a typed record keeps it, and each side says what moved.
+TEST(MergeImportTest, AMoveEmptiesNoFileBehindAndIsReportedOnBothSides) {
+  ScratchDir home;
+  const auto import = [&](const std::string& catalog) {
+    WriteBytes(home / "feed.geojson", catalog);
+    std::ostringstream out, err;
+    EXPECT_EQ(ImportMain({home.path(), (home / "feed.geojson").string(), std::nullopt}, out, err),
+              0)
+        << err.str();
+    std::filesystem::remove(home / "feed.geojson");
+    return out.str();
+  };
+  constexpr long long kJuly = -552355170000;  // 1 July 1952 00:00:30
+  constexpr long long kJune = -552355230000;  // 30 June 1952 23:59:30
+  import(GeoJson({{ "ci1", kJuly, 4.0, -118.0, 35.0, 100 }}));
+  const std::string moved = import(GeoJson({{"ci1", kJune, 4.1, -118.0, 35.0, 200}}));
+  EXPECT_NE(moved.find("1 event imported (0 new, 1 revised), 0 already there\n"
+                       "  EQJUN52.DAT   1 moved in\n"
+                       "  EQJUL52.DAT   1 moved out\n"),
+            std::string::npos)
+      << moved;
+  EXPECT_EQ(Files(home.path()), (std::map<std::string, std::string>{
+                                    {"EQJUN52.DAT", "30,2359, 4.1 -118  35 \r\n"},
+                                    {"EQJUN52.DAT.ids", ReadBytes(home / "EQJUN52.DAT.ids")}}));
+  // Back into July, where a record has been typed meanwhile: June goes,
+  // July keeps the typed record.
+  WriteBytes(home / "EQJUL52.DAT", "05,1200, 2 -117  34 \r\n");
+  const std::string back = import(GeoJson({{"ci1", kJuly, 4.2, -118.0, 35.0, 300}}));
+  EXPECT_NE(back.find("  EQJUN52.DAT   1 moved out\n  EQJUL52.DAT   1 moved in\n"),
+            std::string::npos)
+      << back;
+  EXPECT_FALSE(std::filesystem::exists(home / "EQJUN52.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(home / "EQJUN52.DAT.ids"));
+  EXPECT_EQ(ReadBytes(home / "EQJUL52.DAT"), "01,0000, 4.2 -118  35 \r\n05,1200, 2 -117  34 \r\n");
+  // And out again: July keeps its typed record, June is made anew.
+  import(GeoJson({{ "ci1", kJune, 4.3, -118.0, 35.0, 400 }}));
+  EXPECT_EQ(ReadBytes(home / "EQJUL52.DAT"), "05,1200, 2 -117  34 \r\n");
+  EXPECT_FALSE(std::filesystem::exists(home / "EQJUL52.DAT.ids"));
+  EXPECT_EQ(ReadBytes(home / "EQJUN52.DAT"), "30,2359, 4.3 -118  35 \r\n");
+}
+
 // A record changed by hand, a record typed in the dialogue after the
 // import, and a stray index entry: the store reconciles and deletes nothing
 // it did not write.
