@@ -144,7 +144,13 @@ as_user quavis --headless 2>"$scratch/third.err"
 if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 3>"$scratch/display" &
   xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  # Xvfb writes its display's number once it takes clients, however long a
+  # loaded machine takes; the minute only bounds a server that hangs.
+  deadline=$((SECONDS + 60))
+  until grep -q '^[0-9][0-9]*$' "$scratch/display" || ! kill -0 "$xvfb_pid" 2>/dev/null ||
+    [ $SECONDS -ge $deadline ]; do
+    sleep 0.05
+  done
   display=":$(head -1 "$scratch/display")"
   if env -i HOME="$home" PATH="$bin:/usr/bin:/bin" DISPLAY="$display" SDL_AUDIODRIVER=dummy \
     timeout 20 quavis --keys QQ 2>"$scratch/window.err"; then

@@ -71,6 +71,16 @@ export async function typeKeys(page, keys, timeout = 120000) {
   await waitIdle(page, -1, timeout);
 }
 
+// A download's bytes once the browser has it whole: it gives the file its
+// name only then. However long a loaded machine takes; the limit only ends
+// a download that never comes.
+export async function downloaded(file, timeout = 60000) {
+  for (const until = Date.now() + timeout; !fs.existsSync(file) && Date.now() < until;) {
+    await new Promise((done) => setTimeout(done, 20));
+  }
+  return fs.readFileSync(file);
+}
+
 // The canvas as RGB triples.
 export async function canvasPixels(page) {
   const b64 = await page.evaluate(() => {

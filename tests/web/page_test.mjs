@@ -9,8 +9,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import {
-  args, canvasPixels, cellOnPage, copyDir, differences, launch, nativeScreen, nativeText, openAt,
-  readIndexedPng, run, scratchDir, serve, typeKeys, virtualClock, waitIdle,
+  args, canvasPixels, cellOnPage, copyDir, differences, downloaded, launch, nativeScreen, nativeText,
+  openAt, readIndexedPng, run, scratchDir, serve, typeKeys, virtualClock, waitIdle,
 } from './harness.mjs';
 
 const opt = args();
@@ -218,8 +218,7 @@ async function pageItself() {
         await openAt(page, url, 'ACF');
         await page.click('#save');
         const file = path.join(downloads, 'quavis.png');
-        for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-        const png = fs.readFileSync(file).toString('base64');
+        const png = (await downloaded(file)).toString('base64');
         // The browser reads the file back; its pixels are the canvas's.
         const same = await page.evaluate(async (data) => {
           const img = new Image();
@@ -557,9 +556,7 @@ async function storage() {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const fetched = async (name) => {
-      const file = path.join(downloads, name);
-      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-      return fs.readFileSync(file);
+      return downloaded(path.join(downloads, name));
     };
     const rows = () => page.$$eval('#file-list tr', (trs) => trs.map((tr) =>
       [...tr.querySelectorAll('td')].slice(0, 4).map((td) => td.textContent)));
