@@ -12,6 +12,7 @@
 #include "common/eventfile.h"
 #include "common/file_lock.h"
 #include "common/numform.h"
+#include "common/whole_file.h"
 
 namespace quavis {
 
@@ -57,21 +58,6 @@ bool SameBytes(int a, off_t a_at, int b, off_t b_at, off_t n) {
       return false;
     }
     done += static_cast<off_t>(part);
-  }
-  return true;
-}
-
-// Writes all of bytes at the offset; false with errno set otherwise.
-bool WriteAllAt(int fd, off_t at, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    at += n;
   }
   return true;
 }

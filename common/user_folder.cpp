@@ -150,15 +150,14 @@ FolderSync SyncUserFolder(const fs::path& user, const fs::path& installed) {
   FolderSync sync;
   std::error_code ec;
   if (!fs::is_directory(user, ec)) {
-    if (fs::exists(user, ec)) {
-      sync.error = user.string() + ": not a directory";
-      return sync;
-    }
     // Programs started at once may race to make it: only the one whose
-    // mkdir made it says so.
+    // mkdir made it says so, and what another made meanwhile is no error.
     sync.created = fs::create_directories(user, ec);
-    if (ec) {
-      sync.error = "cannot make " + user.string() + ": " + ec.message();
+    std::error_code made;
+    if (!fs::is_directory(user, made)) {
+      sync.error = fs::exists(user, made) ? user.string() + ": not a directory"
+                                          : "cannot make " + user.string() + ": " + ec.message();
+      sync.created = false;
       return sync;
     }
   }

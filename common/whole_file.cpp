@@ -56,4 +56,18 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
   return false;
 }
 
+bool WriteAllAt(int fd, off_t at, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
 }  // namespace quavis

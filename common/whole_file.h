@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,5 +16,9 @@ std::filesystem::path PartialOf(const std::filesystem::path& path);
 // failure the partial file is removed and error says why ("cannot write
 // NAME: No space left on device").
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+// Writes all of bytes at the offset, through short writes and signals;
+// false with errno set otherwise (ENOSPC where a write took nothing).
+bool WriteAllAt(int fd, off_t at, std::string_view bytes);
 
 }  // namespace quavis

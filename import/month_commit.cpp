@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/eventfile.h"
+#include "common/whole_file.h"
 
 namespace quavis {
 
@@ -22,23 +23,6 @@ constexpr size_t kHelperThreads = 0;
 #else
 constexpr size_t kHelperThreads = 7;
 #endif
-}  // namespace
-
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes, off_t at) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    at += n;
-  }
-  return true;
-}
 
 void SyncDirectory(const std::filesystem::path& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -120,7 +104,7 @@ bool FileCommit::Stage(const std::filesystem::path& path, std::string_view bytes
   // The new file keeps the old one's permissions.
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  if (!WriteAll(fd, bytes, 0)) {
+  if (!WriteAllAt(fd, 0, bytes)) {
     *error = FileErrorText(errno) + ": " + path.string();
     ::close(fd);
     ::unlink(temp.c_str());
@@ -204,7 +188,7 @@ bool KeepAside(const std::filesystem::path& path, std::string_view bytes, std::s
       return true;
     }
   }
-  const bool ok = size >= 0 && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
+  const bool ok = size >= 0 && WriteAllAt(fd, size, bytes) && ::fsync(fd) == 0;
   const int saved = errno;
   if (!ok && size >= 0) [[maybe_unused]]
     const int undone = ::ftruncate(fd, size);
