@@ -64,14 +64,6 @@ std::optional<int64_t> Milliseconds(std::string_view v) {
   return ms;
 }
 
-void AddIds(std::string_view text, CatalogEvent& event) {
-  for (size_t at = 0; at <= text.size();) {
-    const size_t comma = std::min(text.find(',', at), text.size());
-    AddEventId(event, text.substr(at, comma - at));
-    at = comma + 1;
-  }
-}
-
 // One feature line: its event, or nothing with the reason it was left out.
 std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
   *reason = Skip::kUnreadable;
@@ -96,7 +88,7 @@ std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
                            type = f[i + 5];
     time = Milliseconds(t);
     if (Tag(updated) == 'd') event.updated_ms = Milliseconds(updated);
-    if (Tag(ids) == 's') AddIds(Body(ids), event);
+    if (Tag(ids) == 's') AddEventIds(event, Body(ids));
     bool magnitude = Tag(mag) == 'm' || Tag(mag) == 'n';
     if (Tag(mag) == 'd') magnitude = (event.magnitude = Number(mag)).has_value();
     bool typed = Tag(type) == 'm' || Tag(type) == 'n';
