@@ -155,18 +155,6 @@ std::string Kept(std::string_view text, bool* too_long) {
   return std::string(text.substr(0, kMaxValue));
 }
 
-// Past this many origins or magnitudes only a preferred one is still kept.
-constexpr size_t kMaxKept = 64;
-
-template <typename T>
-void Keep(std::vector<T>& items, T item, const std::string& preferred) {
-  if (items.size() < kMaxKept) {
-    items.push_back(std::move(item));
-  } else if (!preferred.empty() && item.id == preferred) {
-    items.back() = std::move(item);
-  }
-}
-
 QuakeMlEvent QuakeMlEventOf(std::string_view line) {
   const auto f = Split(line, '\x1f');
   QuakeMlEvent e;
@@ -185,15 +173,15 @@ QuakeMlEvent QuakeMlEventOf(std::string_view line) {
       QuakeMlOrigin origin{std::string(p[0]), Kept(p[1], &too_long), Kept(p[2], &too_long),
                            Kept(p[3], &too_long)};
       e.too_long |= too_long;
-      Keep(e.origins, std::move(origin), e.preferred_origin);
+      KeepQuakeMlItem(e.origins, std::move(origin), e.preferred_origin);
     }
   }
   if (!at(7).empty()) {
     for (std::string_view m : Split(at(7), '\x1d')) {
       const auto p = Split(m, '\x1c');
       if (p.size() != 2) continue;
-      Keep(e.magnitudes, QuakeMlMagnitude{std::string(p[0]), Kept(p[1], &e.too_long)},
-           e.preferred_magnitude);
+      KeepQuakeMlItem(e.magnitudes, QuakeMlMagnitude{std::string(p[0]), Kept(p[1], &e.too_long)},
+                      e.preferred_magnitude);
     }
   }
   return e;
