@@ -23,15 +23,11 @@ namespace {
 using testing::FilesIn;
 using testing::ReadBytes;
 using testing::ScratchDir;
+using testing::Seisin;
 using testing::WriteBytes;
 
 std::filesystem::path Fixture(const char* name) {
   return std::filesystem::path(QUAVIS_SOURCE_DIR) / "tests" / "fixtures" / name;
-}
-
-testing::CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
-  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
-  return testing::RunCommand(args, scratch.path().string());
 }
 
 TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {

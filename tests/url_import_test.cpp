@@ -58,11 +58,6 @@ HttpAnswer Serve(const HttpRequest& request) {
   return a;
 }
 
-CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
-  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
-  return RunCommand(args, scratch.path().string());
-}
-
 class UrlImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
