@@ -98,16 +98,18 @@ bool KeysFile(Reading& r, const std::string& v) {
   return true;
 }
 
-bool Png(Reading& r, const std::string& v) {
-  if (!Writable(v, &r.message)) return false;
-  r.options.png = v;
+// An option whose value is kept as given.
+template <auto kField>
+bool Set(Reading& r, const std::string& v) {
+  r.options.*kField = v;
   return true;
 }
 
-bool Text(Reading& r, const std::string& v) {
+// The name of a dump written at the end.
+template <auto kField>
+bool Dump(Reading& r, const std::string& v) {
   if (!Writable(v, &r.message)) return false;
-  r.options.text = v;
-  return true;
+  return Set<kField>(r, v);
 }
 
 bool Scale(Reading& r, const std::string& v) {
@@ -123,11 +125,6 @@ bool Scale(Reading& r, const std::string& v) {
 
 bool Fullscreen(Reading& r, const std::string&) {
   r.options.fullscreen = true;
-  return true;
-}
-
-bool ExportGeoJsonDir(Reading& r, const std::string& v) {
-  r.options.export_geojson = v;
   return true;
 }
 
@@ -155,30 +152,17 @@ bool Record(Reading& r, const std::string& v) {
 }
 
 bool RecordFps(Reading& r, const std::string& v) {
-  if (r.record_setting.empty()) r.record_setting = "--record-fps";
   return Number(r, "--record-fps", v, 1, 50, true, &r.options.record_fps);
 }
 
 bool RecordSpeed(Reading& r, const std::string& v) {
-  if (r.record_setting.empty()) r.record_setting = "--record-speed";
   return Number(r, "--record-speed", v, 0.001, 100000, false, &r.options.record_speed);
 }
 
 bool RecordLoop(Reading& r, const std::string& v) {
-  if (r.record_setting.empty()) r.record_setting = "--record-loop";
   double n;
   if (!Number(r, "--record-loop", v, 0, 65536, true, &n)) return false;
   r.options.record_loop = static_cast<int>(n);
-  return true;
-}
-
-bool Import(Reading& r, const std::string& v) {
-  r.options.import = v;
-  return true;
-}
-
-bool Follow(Reading& r, const std::string& v) {
-  r.options.follow = v;
   return true;
 }
 
@@ -266,12 +250,12 @@ constexpr Flag kFlags[] = {
       "write the screen as an indexed PNG (palette index = colour number) at the end"},
      "",
      OptionRun::kScreen,
-     Png,
+     Dump<&Options::png>,
      HandOnPng},
     {{"--text", "", "FILE", "write the 80x30 text grid (30 lines of 80 characters) at the end"},
      "",
      OptionRun::kScreen,
-     Text,
+     Dump<&Options::text>,
      HandOnText},
     {{"--scale", "", "N", "window scale, a whole number from 1 to 16 (default 2)"},
      "",
@@ -288,7 +272,7 @@ constexpr Flag kFlags[] = {
       "and exit"},
      "quavis",
      OptionRun::kScreen,
-     ExportGeoJsonDir,
+     Set<&Options::export_geojson>,
      nullptr},
     // A recording ends where the viewer does; the other program is not recorded.
     {{"--record", "", "FILE",
@@ -324,14 +308,14 @@ constexpr Flag kFlags[] = {
       "the catalog holds; no screen"},
      "seisin",
      OptionRun::kImport,
-     Import,
+     Set<&Options::import>,
      nullptr},
     {{"--follow", "", "URL",
       "poll the catalog URL at once and then every SECONDS, merging each answer as --import "
       "does, until Ctrl-C or SIGTERM; a line for each poll that changed something"},
      "seisin",
      OptionRun::kImport,
-     Follow,
+     Set<&Options::follow>,
      nullptr},
     {{"--every", "", "SECONDS", "seconds between polls, 1 to 86400 (default 60; needs --follow)"},
      "seisin",
@@ -400,6 +384,8 @@ bool ReadArguments(Reading& r, const std::vector<std::string>& args) {
         flag->doc.name != "--follow" && r.import_setting.empty()) {
       r.import_setting = flag->doc.name;
     }
+    if (flag->doc.name.starts_with("--record-") && r.record_setting.empty())
+      r.record_setting = flag->doc.name;
   }
   // An import has no screen: an option of one is a mistake, as is a setting
   // of an import that is not made.

@@ -48,4 +48,10 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
   return r;
 }
 
+// The built seisin with args, as a user would run it, its output kept in scratch.
+inline CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
+  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
+  return RunCommand(args, scratch.path().string());
+}
+
 }  // namespace quavis::testing
