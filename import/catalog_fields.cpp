@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 namespace quavis {
 
@@ -106,6 +107,13 @@ std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms) {
   constexpr int64_t kFirst = -62167219200000, kEnd = 253402300800000;
   if (ms < kFirst || ms >= kEnd) return std::nullopt;
   return FromSysMinutes(floor<minutes>(sys_time<milliseconds>(milliseconds(ms))));
+}
+
+std::optional<int64_t> FlooredUnixMilliseconds(double ms) {
+  if (!std::isfinite(ms) || std::abs(ms) > 1e15) return std::nullopt;
+  const auto whole = static_cast<int64_t>(std::floor(ms));
+  if (!FromUnixMilliseconds(whole)) return std::nullopt;
+  return whole;
 }
 
 void AddEventId(CatalogEvent& event, std::string_view id) {

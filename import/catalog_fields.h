@@ -25,6 +25,10 @@ std::optional<int64_t> ParseIsoMilliseconds(std::string_view s);
 // Milliseconds since 1970 (negative before), seconds dropped.
 std::optional<UtcMinute> FromUnixMilliseconds(int64_t ms);
 
+// Milliseconds since 1970 given as a number with a fraction, rounded down;
+// nothing unless finite and within the years FromUnixMilliseconds takes.
+std::optional<int64_t> FlooredUnixMilliseconds(double ms);
+
 // The longest value a catalog field may hold, white space around it aside;
 // a longer one does not read, in every format alike.
 inline constexpr size_t kMaxValue = 256;

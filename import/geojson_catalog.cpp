@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,11 +47,8 @@ std::optional<int64_t> Milliseconds(od::value& v, od::document& doc) {
   if (v.get_int64().get(ms)) {
     if (!doc.is_alive()) return std::nullopt;
     double fractional;
-    if (v.get_double().get(fractional) || !std::isfinite(fractional) ||
-        std::abs(fractional) > 1e15) {
-      return std::nullopt;
-    }
-    ms = static_cast<int64_t>(std::floor(fractional));
+    if (v.get_double().get(fractional)) return std::nullopt;
+    return FlooredUnixMilliseconds(fractional);
   }
   if (!FromUnixMilliseconds(ms)) return std::nullopt;
   return ms;

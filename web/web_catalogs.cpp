@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -55,13 +54,9 @@ std::optional<int64_t> Milliseconds(std::string_view v) {
   const std::string digits(Body(v));
   if (digits.size() > kMaxValue) return std::nullopt;
   char* end = nullptr;
-  const double whole = std::strtod(digits.c_str(), &end);
-  if (end != digits.c_str() + digits.size() || !std::isfinite(whole) || std::abs(whole) > 1e15) {
-    return std::nullopt;
-  }
-  const auto ms = static_cast<int64_t>(std::floor(whole));
-  if (!FromUnixMilliseconds(ms)) return std::nullopt;
-  return ms;
+  const double ms = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size()) return std::nullopt;
+  return FlooredUnixMilliseconds(ms);
 }
 
 // One feature line: its event, or nothing with the reason it was left out.
