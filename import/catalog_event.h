@@ -31,6 +31,9 @@ struct CatalogEvent {
 // listed already.
 void AddEventId(CatalogEvent& event, std::string_view id);
 
+// Adds each id of a comma-separated list (",ci123,us456,") as AddEventId does.
+void AddEventIds(CatalogEvent& event, std::string_view list);
+
 // Why an event of the catalog was left out.
 enum class Skip {
   kUnreadable,     // a field that does not read

@@ -123,6 +123,14 @@ void AddEventId(CatalogEvent& event, std::string_view id) {
   event.ids += ',';
 }
 
+void AddEventIds(CatalogEvent& event, std::string_view list) {
+  for (size_t at = 0; at <= list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    AddEventId(event, list.substr(at, comma - at));
+    at = comma + 1;
+  }
+}
+
 bool IsPosition(float latitude, float longitude) {
   return std::abs(latitude) <= 90 && std::abs(longitude) <= 180;
 }

@@ -58,15 +58,6 @@ std::optional<int64_t> Milliseconds(od::value& v, od::document& doc) {
   return ms;
 }
 
-// The ids of a list such as properties.ids (",ci123,us456,").
-void AddIds(std::string_view text, CatalogEvent& event) {
-  for (size_t at = 0; at <= text.size();) {
-    const size_t comma = std::min(text.find(',', at), text.size());
-    AddEventId(event, text.substr(at, comma - at));
-    at = comma + 1;
-  }
-}
-
 // Calls each(key, value) for the fields of an object in their order, so a
 // key given twice counts as the last one given, as JavaScript's JSON.parse
 // has it; false when a field does not read or each says so.
@@ -126,7 +117,7 @@ bool Properties(od::value& value, od::document& doc, CatalogEvent& event) {
       event.updated_ms = IsNull(v, doc) || !doc.is_alive() ? std::nullopt : Milliseconds(v, doc);
     } else if (key == "ids") {
       std::string_view text;
-      if (!IsNull(v, doc) && doc.is_alive() && !v.get_string().get(text)) AddIds(text, event);
+      if (!IsNull(v, doc) && doc.is_alive() && !v.get_string().get(text)) AddEventIds(event, text);
     } else if (key == "mag") {
       event.magnitude.reset();
       magnitude = IsNull(v, doc) || (doc.is_alive() && (event.magnitude = NumberText(v)));

@@ -76,10 +76,6 @@ Tag TagOf(std::string_view local, Tag parent, size_t depth) {
   }
 }
 
-// Events carry a few origins and magnitudes; past this many only a
-// preferred one is still kept.
-constexpr size_t kMaxKept = 64;
-
 using Origin = QuakeMlOrigin;
 using Magnitude = QuakeMlMagnitude;
 using Event = QuakeMlEvent;
@@ -201,24 +197,13 @@ class QuakeMlReader {
       for (const XML_Char** a = attributes; *a; a += 2) {
         if (std::strcmp(a[0], "publicID") == 0) id = a[1];
       }
-      if (tag == Tag::kOrigin) {
-        Keep(event_.origins, Origin{std::move(id), {}, {}, {}}, event_.preferred_origin);
-      } else {
-        Keep(event_.magnitudes, Magnitude{std::move(id), {}}, event_.preferred_magnitude);
-      }
-    }
-  }
-
-  // A new origin or magnitude takes a place while there is room, or over
-  // the last when it is the preferred one; else it is read into a spare.
-  template <typename T>
-  void Keep(std::vector<T>& items, T item, const std::string& preferred) {
-    if (items.size() < kMaxKept) {
-      items.push_back(std::move(item));
-    } else if (!preferred.empty() && item.id == preferred) {
-      items.back() = std::move(item);
-    } else {
-      spare_ = true;
+      // One not kept is read into a spare.
+      const bool kept = tag == Tag::kOrigin
+                            ? KeepQuakeMlItem(event_.origins, Origin{std::move(id), {}, {}, {}},
+                                              event_.preferred_origin)
+                            : KeepQuakeMlItem(event_.magnitudes, Magnitude{std::move(id), {}},
+                                              event_.preferred_magnitude);
+      if (!kept) spare_ = true;
     }
   }
 

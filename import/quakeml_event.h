@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/catalog_event.h"
@@ -25,6 +27,24 @@ struct QuakeMlEvent {
   std::vector<QuakeMlOrigin> origins;
   std::vector<QuakeMlMagnitude> magnitudes;
 };
+
+// Events carry a few origins and magnitudes; past this many only a
+// preferred one is still kept.
+inline constexpr size_t kMaxQuakeMlKept = 64;
+
+// A new origin or magnitude takes a place while there is room, or over the
+// last when it is the preferred one; false when it is not kept.
+template <typename T>
+bool KeepQuakeMlItem(std::vector<T>& items, T item, const std::string& preferred) {
+  if (items.size() < kMaxQuakeMlKept) {
+    items.push_back(std::move(item));
+  } else if (!preferred.empty() && item.id == preferred) {
+    items.back() = std::move(item);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // The event with its preferred origin and magnitude (else the first of
 // each), or nothing when they do not read. origins must not be empty.

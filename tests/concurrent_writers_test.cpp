@@ -27,11 +27,6 @@
 namespace quavis::testing {
 namespace {
 
-CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
-  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
-  return RunCommand(args, scratch.path().string());
-}
-
 // A CSV catalog of events one minute apart from 1 January 1994, each with
 // the round's latitude and the writer's magnitude, and the records it gives.
 std::string Catalog(int events, int round, const char* magnitude, std::string& expected) {

@@ -20,26 +20,14 @@
 namespace quavis {
 namespace {
 
+using testing::FilesIn;
 using testing::ReadBytes;
 using testing::ScratchDir;
+using testing::Seisin;
 using testing::WriteBytes;
 
 std::filesystem::path Fixture(const char* name) {
   return std::filesystem::path(QUAVIS_SOURCE_DIR) / "tests" / "fixtures" / name;
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-testing::CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
-  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
-  return testing::RunCommand(args, scratch.path().string());
 }
 
 TEST(ImportTest, ComCatCsvGoesToMonthlyFilesWithEverySkipCounted) {

@@ -20,6 +20,7 @@
 namespace quavis {
 namespace {
 
+using testing::FileContents;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -54,15 +55,6 @@ ImportReport Import(const ScratchDir& home, const std::string& name, const std::
   return result.report;
 }
 
-// Every file of the home by name, with its bytes.
-std::map<std::string, std::string> Files(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = ReadBytes(entry.path());
-  }
-  return files;
-}
-
 // The July 2019 sequence as a search gives it, newest first, into a month
 // that holds records typed in the dialogue (one without a readable time).
 TEST(MergeImportTest, NewestFirstGoesInTimeOrderAroundTypedRecords) {
@@ -90,14 +82,14 @@ TEST(MergeImportTest, NewestFirstGoesInTimeOrderAroundTypedRecords) {
             "06,0319, 7.1 -117.599  35.77 \r\n");
 
   // Again: no byte changes, not even the files' times, and the report says so.
-  const auto before = Files(home.path());
+  const auto before = FileContents(home.path());
   struct stat st_before {};
   ::stat((home / "EQJUL19.DAT").c_str(), &st_before);
   const ImportReport again = Import(home, "july.geojson", GeoJson(newest_first));
   EXPECT_EQ(again.imported, 0);
   EXPECT_EQ(again.already_there, 4);
   EXPECT_TRUE(again.changes.empty());
-  EXPECT_EQ(Files(home.path()), before);
+  EXPECT_EQ(FileContents(home.path()), before);
   struct stat st_after {};
   ::stat((home / "EQJUL19.DAT").c_str(), &st_after);
   EXPECT_EQ(st_after.st_ino, st_before.st_ino) << "written over";
@@ -151,13 +143,13 @@ TEST(MergeImportTest, ARevisionReplacesItsRecordAndAnOlderOneChangesNothing) {
   Import(home, "v1.geojson",
          GeoJson({{"nc1", 1564617500000, 3.0, -122.0, 37.0, 100},  // 31 July 23:58:20
                   {"nc2", 1562000000000, 2.0, -121.0, 36.0, 100}}));
-  const auto v1 = Files(home.path());
+  const auto v1 = FileContents(home.path());
   // Older and equal versions with other values: nothing.
   const ImportReport stale = Import(home, "v0.geojson",
                                     GeoJson({{"nc1", 1564617500000, 9.0, -122.0, 37.0, 50},
                                              {"nc2", 1562000000000, 9.0, -121.0, 36.0, 100}}));
   EXPECT_EQ(stale.already_there, 2);
-  EXPECT_EQ(Files(home.path()), v1);
+  EXPECT_EQ(FileContents(home.path()), v1);
   // nc2's magnitude is revised; nc1's time moves past midnight into August.
   const ImportReport revised = Import(home, "v2.geojson",
                                       GeoJson({{"nc1", 1564617700000, 3.2, -122.0, 37.0, 200},
@@ -193,9 +185,10 @@ TEST(MergeImportTest, AMoveEmptiesNoFileBehindAndIsReportedOnBothSides) {
                        "  EQJUL52.DAT   1 moved out\n"),
             std::string::npos)
       << moved;
-  EXPECT_EQ(Files(home.path()), (std::map<std::string, std::string>{
-                                    {"EQJUN52.DAT", "30,2359, 4.1 -118  35 \r\n"},
-                                    {"EQJUN52.DAT.ids", ReadBytes(home / "EQJUN52.DAT.ids")}}));
+  EXPECT_EQ(FileContents(home.path()),
+            (std::map<std::string, std::string>{
+                {"EQJUN52.DAT", "30,2359, 4.1 -118  35 \r\n"},
+                {"EQJUN52.DAT.ids", ReadBytes(home / "EQJUN52.DAT.ids")}}));
   // Back into July, where a record has been typed meanwhile: June goes,
   // July keeps the typed record.
   WriteBytes(home / "EQJUL52.DAT", "05,1200, 2 -117  34 \r\n");
@@ -284,13 +277,13 @@ TEST(MergeImportTest, AnImportKilledAnywhereConvergesOnTheRerun) {
   ScratchDir clean;
   Import(clean, "before.csv", before);
   Import(clean, "after.csv", after);
-  const auto want = Files(clean.path());
+  const auto want = FileContents(clean.path());
 
   for (const int delay_us : {0, 2000, 5000, 10000, 20000, 40000}) {
     SCOPED_TRACE(delay_us);
     ScratchDir home;
     Import(home, "before.csv", before);
-    const auto was = Files(home.path());
+    const auto was = FileContents(home.path());
     WriteBytes(home / "after.csv", after);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -301,7 +294,7 @@ TEST(MergeImportTest, AnImportKilledAnywhereConvergesOnTheRerun) {
     ::kill(pid, SIGKILL);
     int status;
     ::waitpid(pid, &status, 0);
-    for (const auto& [name, bytes] : Files(home.path())) {
+    for (const auto& [name, bytes] : FileContents(home.path())) {
       if (name.ends_with(".new") || name == "after.csv" || name.ends_with(".ids")) continue;
       const auto old = was.find(name);
       EXPECT_TRUE((old != was.end() && old->second == bytes) || want.at(name) == bytes) << name;
@@ -309,7 +302,7 @@ TEST(MergeImportTest, AnImportKilledAnywhereConvergesOnTheRerun) {
     const auto rerun = ImportCatalog(home.path(), home / "after.csv", std::nullopt);
     EXPECT_EQ(rerun.failure, ImportResult::Failure::kNone) << rerun.error;
     std::filesystem::remove(home / "after.csv");
-    EXPECT_EQ(Files(home.path()), want);
+    EXPECT_EQ(FileContents(home.path()), want);
   }
 }
 

@@ -3,11 +3,14 @@
 // A fresh directory under the system's temporary directory, removed again.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quavis::testing {
 
@@ -40,6 +43,25 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// The names in dir, sorted, so a listing compares whole.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every file in dir by name, with its bytes.
+inline std::map<std::string, std::string> FileContents(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path());
+  }
+  return files;
 }
 
 }  // namespace quavis::testing

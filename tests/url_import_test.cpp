@@ -58,20 +58,6 @@ HttpAnswer Serve(const HttpRequest& request) {
   return a;
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-CommandResult Seisin(std::vector<std::string> args, const ScratchDir& scratch) {
-  args.insert(args.begin(), QUAVIS_BINARY_DIR "/seisin");
-  return RunCommand(args, scratch.path().string());
-}
-
 class UrlImportTest : public ::testing::Test {
  protected:
   void SetUp() override {

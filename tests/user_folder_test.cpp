@@ -21,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Contents(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = ReadBytes(entry.path());
-  }
-  return files;
-}
-
 struct UserFolder : ::testing::Test {
   ScratchDir dir;
   fs::path installed = dir / "installed";
@@ -42,16 +34,16 @@ struct UserFolder : ::testing::Test {
 };
 
 TEST_F(UserFolder, FirstUseMakesTheFolderWithTheDataFilesOnly) {
-  const auto before = Contents(installed);
+  const auto before = FileContents(installed);
   const FolderSync sync = SyncUserFolder(user, installed);
   EXPECT_TRUE(sync.error.empty()) << sync.error;
   EXPECT_TRUE(sync.created);
   EXPECT_EQ(sync.added, 2);
-  auto files = Contents(user);
+  auto files = FileContents(user);
   EXPECT_EQ(files.erase(kOfferedList), 1u);
   EXPECT_EQ(files, (std::map<std::string, std::string>{{"CALTOWNS.DAT", before.at("CALTOWNS.DAT")},
                                                        {"EQJAN94.DAT", before.at("EQJAN94.DAT")}}));
-  EXPECT_EQ(Contents(installed), before);
+  EXPECT_EQ(FileContents(installed), before);
 
   const FolderSync again = SyncUserFolder(user, installed);
   EXPECT_FALSE(again.created);
@@ -76,7 +68,8 @@ TEST_F(UserFolder, TheUsersFilesWinAndADeletedFileStaysDeleted) {
   EXPECT_FALSE(fs::exists(user / "EQMAR94.DAT"));
   EXPECT_EQ(ReadBytes(user / "eqmar94.dat"), "mine too");
   // No temporary copy is left behind.
-  for (const auto& [name, bytes] : Contents(user)) EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name;
+  for (const auto& [name, bytes] : FileContents(user))
+    EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name;
 }
 
 TEST_F(UserFolder, ProgramsStartedAtOnceFillTheFolderOnceAndCountOnlyTheirOwnCopies) {
@@ -113,7 +106,7 @@ TEST_F(UserFolder, ProgramsStartedAtOnceFillTheFolderOnceAndCountOnlyTheirOwnCop
   for (int status; ::wait(&status) > 0;) EXPECT_EQ(status, 0);
   EXPECT_EQ(created, 1);
   EXPECT_EQ(added, data_files);
-  auto files = Contents(user);
+  auto files = FileContents(user);
   EXPECT_EQ(files.erase(kOfferedList), 1u);
   EXPECT_EQ(files.size(), static_cast<size_t>(data_files));
 }
@@ -172,7 +165,7 @@ TEST_F(UserFolder, AProgramRunFromTheBuildFillsTheFolderFromTheCheckout) {
   env.Set("QUAVIS_HOME", nullptr);
   env.Set("XDG_DATA_HOME", (dir / "xdg").c_str());
   const fs::path data = SourceDir() / "data";
-  const auto checkout = Contents(data);
+  const auto checkout = FileContents(data);
   size_t data_files = 0;
   for (const auto& [name, bytes] : checkout) data_files += name.ends_with(".DAT");
   const CommandResult first =
@@ -192,7 +185,7 @@ TEST_F(UserFolder, AProgramRunFromTheBuildFillsTheFolderFromTheCheckout) {
       RunCommand({(BinaryDir() / "quavis").string(), "--headless"}, dir.path().string());
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.err, "");
-  EXPECT_EQ(Contents(data), checkout);
+  EXPECT_EQ(FileContents(data), checkout);
 }
 
 }  // namespace

@@ -63,21 +63,21 @@ const quavisFiles = (() => {
     for (const { name, data } of files) {
       const n = new TextEncoder().encode(name);
       const crc = crc32(data);
-      const local = new DataView(new ArrayBuffer(30));
-      local.setUint32(0, 0x04034b50, true);
-      local.setUint16(4, 10, true);
-      local.setUint32(14, crc, true);
-      local.setUint32(18, data.length, true);
-      local.setUint32(22, data.length, true);
-      local.setUint16(26, n.length, true);
-      const entry = new DataView(new ArrayBuffer(46));
-      entry.setUint32(0, 0x02014b50, true);
+      // From the version needed on, both headers hold the same fields; the
+      // central one has the version made by before them.
+      const header = (signature, size, at) => {
+        const view = new DataView(new ArrayBuffer(size));
+        view.setUint32(0, signature, true);
+        view.setUint16(at, 10, true);
+        view.setUint32(at + 10, crc, true);
+        view.setUint32(at + 14, data.length, true);
+        view.setUint32(at + 18, data.length, true);
+        view.setUint16(at + 22, n.length, true);
+        return view;
+      };
+      const local = header(0x04034b50, 30, 4);
+      const entry = header(0x02014b50, 46, 6);
       entry.setUint16(4, 10, true);
-      entry.setUint16(6, 10, true);
-      entry.setUint32(16, crc, true);
-      entry.setUint32(20, data.length, true);
-      entry.setUint32(24, data.length, true);
-      entry.setUint16(28, n.length, true);
       entry.setUint32(42, offset, true);
       parts.push(local, n, data);
       central.push(entry, n);

@@ -64,14 +64,6 @@ std::optional<int64_t> Milliseconds(std::string_view v) {
   return ms;
 }
 
-void AddIds(std::string_view text, CatalogEvent& event) {
-  for (size_t at = 0; at <= text.size();) {
-    const size_t comma = std::min(text.find(',', at), text.size());
-    AddEventId(event, text.substr(at, comma - at));
-    at = comma + 1;
-  }
-}
-
 // One feature line: its event, or nothing with the reason it was left out.
 std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
   *reason = Skip::kUnreadable;
@@ -96,7 +88,7 @@ std::optional<CatalogEvent> Feature(std::string_view line, Skip* reason) {
                            type = f[i + 5];
     time = Milliseconds(t);
     if (Tag(updated) == 'd') event.updated_ms = Milliseconds(updated);
-    if (Tag(ids) == 's') AddIds(Body(ids), event);
+    if (Tag(ids) == 's') AddEventIds(event, Body(ids));
     bool magnitude = Tag(mag) == 'm' || Tag(mag) == 'n';
     if (Tag(mag) == 'd') magnitude = (event.magnitude = Number(mag)).has_value();
     bool typed = Tag(type) == 'm' || Tag(type) == 'n';
@@ -163,18 +155,6 @@ std::string Kept(std::string_view text, bool* too_long) {
   return std::string(text.substr(0, kMaxValue));
 }
 
-// Past this many origins or magnitudes only a preferred one is still kept.
-constexpr size_t kMaxKept = 64;
-
-template <typename T>
-void Keep(std::vector<T>& items, T item, const std::string& preferred) {
-  if (items.size() < kMaxKept) {
-    items.push_back(std::move(item));
-  } else if (!preferred.empty() && item.id == preferred) {
-    items.back() = std::move(item);
-  }
-}
-
 QuakeMlEvent QuakeMlEventOf(std::string_view line) {
   const auto f = Split(line, '\x1f');
   QuakeMlEvent e;
@@ -193,49 +173,65 @@ QuakeMlEvent QuakeMlEventOf(std::string_view line) {
       QuakeMlOrigin origin{std::string(p[0]), Kept(p[1], &too_long), Kept(p[2], &too_long),
                            Kept(p[3], &too_long)};
       e.too_long |= too_long;
-      Keep(e.origins, std::move(origin), e.preferred_origin);
+      KeepQuakeMlItem(e.origins, std::move(origin), e.preferred_origin);
     }
   }
   if (!at(7).empty()) {
     for (std::string_view m : Split(at(7), '\x1d')) {
       const auto p = Split(m, '\x1c');
       if (p.size() != 2) continue;
-      Keep(e.magnitudes, QuakeMlMagnitude{std::string(p[0]), Kept(p[1], &e.too_long)},
-           e.preferred_magnitude);
+      KeepQuakeMlItem(e.magnitudes, QuakeMlMagnitude{std::string(p[0]), Kept(p[1], &e.too_long)},
+                      e.preferred_magnitude);
     }
   }
   return e;
 }
 
-}  // namespace
-
-ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
-  std::string json;
-  if (!ReadWhole(fd, json, error, "GeoJSON")) return ReadEnd::kBroken;
-  char* parsed = PageParseGeoJson(json.data(), static_cast<int>(json.size()));
+// Reads the file whole and has the page parse it. The parse's first line
+// says how it went ('b' broken, 'j' another format, with a detail); each
+// line after it is one record, handed to take(number, line) until it
+// returns false. A broken file's error is broken_prefix and the detail.
+template <typename Other, typename Take>
+ReadEnd ReadParsed(int fd, const char* format, char* (*parse)(const char*, int), std::string* error,
+                   const char* broken_prefix, Other other, Take take) {
+  std::string file;
+  if (!ReadWhole(fd, file, error, format)) return ReadEnd::kBroken;
+  char* parsed = parse(file.data(), static_cast<int>(file.size()));
   const std::string text = parsed ? parsed : "bthe browser could not parse it";
   std::free(parsed);
   const auto lines = Split(text, '\x1e');
   const std::string_view head = lines.front();
   if (head[0] == 'b') {
-    *error = "broken JSON: " + std::string(Body(head));
+    *error = broken_prefix + std::string(Body(head));
     return ReadEnd::kBroken;
   }
   if (head[0] == 'j') {
-    *error = "JSON that is not a GeoJSON FeatureCollection or Feature";
+    *error = other(Body(head));
     return ReadEnd::kNotThisFormat;
   }
   for (size_t n = 1; n < lines.size(); ++n) {
-    Skip reason;
-    const auto event = Feature(lines[n], &reason);
-    const long number = static_cast<long>(n);
-    if (!event) {
-      sink.Skipped(number, reason);
-    } else if (!sink.Take(number, *event)) {
-      return ReadEnd::kStopped;
-    }
+    if (!take(static_cast<long>(n), lines[n])) return ReadEnd::kStopped;
   }
   return ReadEnd::kDone;
+}
+
+}  // namespace
+
+ReadEnd ReadGeoJson(int fd, CatalogSink& sink, std::string* error) {
+  return ReadParsed(
+      fd, "GeoJSON", PageParseGeoJson, error, "broken JSON: ",
+      [](std::string_view) {
+        return std::string("JSON that is not a GeoJSON FeatureCollection or Feature");
+      },
+      [&](long number, std::string_view line) {
+        Skip reason;
+        const auto event = Feature(line, &reason);
+        if (!event) {
+          sink.Skipped(number, reason);
+          return true;
+        }
+        return sink.Take(number, *event);
+      });
 }
 
 // The page fetches with the browser, not libcurl: the importer here reads
@@ -250,35 +246,22 @@ FetchResult Fetch(const std::string& url, const std::filesystem::path&, const Fe
 }
 
 ReadEnd ReadQuakeMl(int fd, CatalogSink& sink, std::string* error) {
-  std::string xml;
-  if (!ReadWhole(fd, xml, error, "QuakeML")) return ReadEnd::kBroken;
-  char* parsed = PageParseQuakeMl(xml.data(), static_cast<int>(xml.size()));
-  const std::string text = parsed ? parsed : "bthe browser could not parse it";
-  std::free(parsed);
-  const auto lines = Split(text, '\x1e');
-  const std::string_view head = lines.front();
-  if (head[0] == 'b') {
-    *error = std::string(Body(head));
-    return ReadEnd::kBroken;
-  }
-  if (head[0] == 'j') {
-    *error = "XML with root element " + std::string(Body(head));
-    return ReadEnd::kNotThisFormat;
-  }
-  for (size_t n = 1; n < lines.size(); ++n) {
-    const QuakeMlEvent e = QuakeMlEventOf(lines[n]);
-    const long number = static_cast<long>(n);
-    if (e.too_long) {
-      sink.Skipped(number, Skip::kUnreadable);
-    } else if (e.origins.empty()) {
-      sink.Skipped(number, Skip::kNoOrigin);
-    } else if (const auto event = ResolveQuakeMlEvent(e)) {
-      if (!sink.Take(number, *event)) return ReadEnd::kStopped;
-    } else {
-      sink.Skipped(number, Skip::kUnreadable);
-    }
-  }
-  return ReadEnd::kDone;
+  return ReadParsed(
+      fd, "QuakeML", PageParseQuakeMl, error, "",
+      [](std::string_view root) { return "XML with root element " + std::string(root); },
+      [&](long number, std::string_view line) {
+        const QuakeMlEvent e = QuakeMlEventOf(line);
+        if (e.too_long) {
+          sink.Skipped(number, Skip::kUnreadable);
+        } else if (e.origins.empty()) {
+          sink.Skipped(number, Skip::kNoOrigin);
+        } else if (const auto event = ResolveQuakeMlEvent(e)) {
+          return sink.Take(number, *event);
+        } else {
+          sink.Skipped(number, Skip::kUnreadable);
+        }
+        return true;
+      });
 }
 
 }  // namespace quavis

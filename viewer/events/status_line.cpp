@@ -28,13 +28,19 @@ Texts TextsOf(const EventForms& e, std::string_view caption) {
   return {"M", e.magnitude, e.day, caption, e.time, e.longitude, e.latitude};
 }
 
-bool FitsTheRow(const Texts& texts) {
+using Lengths = std::array<size_t, kItems.size()>;
+
+bool FitsTheRow(const Lengths& lengths) {
   for (size_t k = 0; k < kItems.size(); ++k) {
-    if (texts[k].size() > static_cast<size_t>(Console::kColumns + 1 - kItems[k].column)) {
-      return false;
-    }
+    if (lengths[k] > static_cast<size_t>(Console::kColumns + 1 - kItems[k].column)) return false;
   }
   return true;
+}
+
+Lengths LengthsOf(const Texts& texts) {
+  Lengths lengths;
+  for (size_t k = 0; k < kItems.size(); ++k) lengths[k] = texts[k].size();
+  return lengths;
 }
 
 using Cells = unsigned __int128;  // a bit a column
@@ -66,7 +72,7 @@ void PrintStatusItems(Console& con, const EventForms& event, std::string_view ca
 
 void ShowStatus(Console& con, const EventForms& event, std::string_view caption) {
   const Texts texts = TextsOf(event, caption);
-  if (!FitsTheRow(texts)) {
+  if (!FitsTheRow(LengthsOf(texts))) {
     PrintStatusItems(con, event, caption);
     return;
   }
@@ -90,14 +96,9 @@ void DeferredStatus::Show(size_t i) {
   }
   using T = ParsedMonth::Text;
   const ParsedMonth::Lengths& n = month_.TextLengths(i);
-  const std::array<size_t, kItems.size()> lengths = {
-      1,           n[T::kMagnitude], n[T::kDay],     caption_.size(),
-      n[T::kTime], n[T::kLongitude], n[T::kLatitude]};
-  bool fits = true;
-  for (size_t k = 0; k < kItems.size(); ++k) {
-    fits &= lengths[k] <= static_cast<size_t>(Console::kColumns + 1 - kItems[k].column);
-  }
-  if (!fits) {
+  const Lengths lengths = {1,           n[T::kMagnitude], n[T::kDay],     caption_.size(),
+                           n[T::kTime], n[T::kLongitude], n[T::kLatitude]};
+  if (!FitsTheRow(lengths)) {
     ShowStatus(con_, month_.Forms(i), caption_);  // writes what is held back first
     return;
   }
