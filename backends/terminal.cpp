@@ -17,6 +17,7 @@
 
 #include "common/failure.h"
 #include "common/frame.h"
+#include "common/whole_file.h"
 
 namespace quavis {
 
@@ -32,15 +33,8 @@ volatile sig_atomic_t g_resized = 0;
 
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void WriteAll(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+// A terminal that takes nothing more is left as it is.
+void WriteAll(const char* data, size_t size) { quavis::WriteAll(STDOUT_FILENO, {data, size}); }
 
 // Async-signal-safe: write and tcsetattr only.
 void Restore() {

@@ -41,19 +41,26 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
   const std::filesystem::path partial = PartialOf(path);
   // Made as any other file, with the user's umask.
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int failed = fd < 0 ? errno : 0;
-  for (const char* p = bytes.data(); failed == 0 && p < bytes.data() + bytes.size();) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(bytes.data() + bytes.size() - p));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed = n < 0 ? errno : ENOSPC;
-    if (n > 0) p += n;
-  }
+  int failed = fd < 0 || !WriteAll(fd, bytes) ? errno : 0;
   if (fd >= 0 && ::close(fd) != 0 && failed == 0) failed = errno;
   if (failed == 0 && !TakeName(partial, path)) failed = errno;
   if (failed == 0) return true;
   if (fd >= 0) ::unlink(partial.c_str());
   if (error) *error = "cannot write " + path.string() + ": " + ErrnoText(failed);
   return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 bool WriteAllAt(int fd, off_t at, std::string_view bytes) {

@@ -17,6 +17,11 @@ std::filesystem::path PartialOf(const std::filesystem::path& path);
 // NAME: No space left on device").
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
+// Writes all of bytes to a pipe, a terminal or a file's end, through short
+// writes and signals; false with errno set otherwise (ENOSPC where a write
+// took nothing). Async-signal-safe.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Writes all of bytes at the offset, through short writes and signals;
 // false with errno set otherwise (ENOSPC where a write took nothing).
 bool WriteAllAt(int fd, off_t at, std::string_view bytes);

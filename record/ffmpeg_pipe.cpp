@@ -17,6 +17,7 @@
 #include "common/failure.h"
 #include "common/frame.h"
 #include "common/palette.h"
+#include "common/whole_file.h"
 
 extern char** environ;
 
@@ -183,18 +184,9 @@ std::string FfmpegPipe::LastLogLine() const {
 }
 
 bool FfmpegPipe::WriteAll(const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    const ssize_t k = ::write(fd_, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) {
-      error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + ErrnoText(errno) + ")";
-      return false;
-    }
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
+  if (quavis::WriteAll(fd_, {static_cast<const char*>(data), n})) return true;
+  error_ = "cannot record " + path_ + ": ffmpeg stopped reading (" + ErrnoText(errno) + ")";
+  return false;
 }
 
 bool FfmpegPipe::Write(const Picture& picture, int64_t intervals, const ChangedRows&) {

@@ -16,6 +16,7 @@
 
 #include "common/failure.h"
 #include "common/palette.h"
+#include "common/whole_file.h"
 
 namespace quavis {
 
@@ -55,12 +56,7 @@ struct GifWriter::File {
   }
 
   bool Flush() {
-    for (size_t at = 0; at < pending.size() && !write_errno;) {
-      const ssize_t n = ::write(fd, pending.data() + at, pending.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) write_errno = n < 0 ? errno : ENOSPC;
-      if (n > 0) at += static_cast<size_t>(n);
-    }
+    if (!write_errno && !WriteAll(fd, pending)) write_errno = errno;
     pending.clear();
     return write_errno == 0;
   }

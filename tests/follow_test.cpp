@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -16,10 +15,9 @@
 #include <vector>
 
 #include "tests/http_server.h"
+#include "tests/run_command.h"
 #include "tests/scratch_dir.h"
 #include "tests/wait_until.h"
-
-extern char** environ;
 
 namespace quavis::testing {
 namespace {
@@ -45,19 +43,9 @@ class Follower {
  public:
   Follower(const std::string& url, const ScratchDir& home, const ScratchDir& scratch)
       : out_(scratch / "stdout"), err_(scratch / "stderr") {
-    std::vector<std::string> args = {
-        QUAVIS_BINARY_DIR "/seisin", "--follow", url, "--every", "1", "--home",
-        home.path().string()};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnCommand({QUAVIS_BINARY_DIR "/seisin", "--follow", url, "--every", "1", "--home",
+                         home.path().string()},
+                        scratch.path().string());
   }
   ~Follower() {
     if (pid_ > 0) {

@@ -21,9 +21,10 @@ struct CommandResult {
   std::string err;
 };
 
-// Output goes to files in scratch; in_scratch runs the program there too.
-inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& scratch,
-                                bool in_scratch = false) {
+// Starts the program with its output in files of scratch (stdout, stderr);
+// in_scratch runs it there too. The child's pid, or -1 if it did not start.
+inline pid_t SpawnCommand(const std::vector<std::string>& args, const std::string& scratch,
+                          bool in_scratch = false) {
   const std::string out = scratch + "/stdout", err = scratch + "/stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -36,15 +37,23 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Output goes to files in scratch; in_scratch runs the program there too.
+inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& scratch,
+                                bool in_scratch = false) {
   CommandResult r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  const pid_t pid = SpawnCommand(args, scratch, in_scratch);
+  if (pid > 0) {
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadBytes(out);
-  r.err = ReadBytes(err);
+  r.out = ReadBytes(scratch + "/stdout");
+  r.err = ReadBytes(scratch + "/stderr");
   return r;
 }
 

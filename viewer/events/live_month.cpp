@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
