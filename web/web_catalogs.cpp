@@ -196,11 +196,11 @@ ReadEnd ReadParsed(int fd, const char* format, char* (*parse)(const char*, int),
   std::free(parsed);
   const auto lines = Split(text, '\x1e');
   const std::string_view head = lines.front();
-  if (head[0] == 'b') {
+  if (Tag(head) == 'b') {
     *error = broken_prefix + std::string(Body(head));
     return ReadEnd::kBroken;
   }
-  if (head[0] == 'j') {
+  if (Tag(head) == 'j') {
     *error = other(Body(head));
     return ReadEnd::kNotThisFormat;
   }
